@@ -1,0 +1,97 @@
+#include "cli/command_line.h"
+
+#include <CLI/CLI.hpp>
+#include <map>
+#include <sstream>
+
+#include "gatesim_version.h"
+
+namespace gatesim {
+namespace {
+
+constexpr int kUsageError = 2;
+
+constexpr const char* kDescription =
+    "gatesim: simulate a network of logic gates with the values -1 (undefined), 0 and 1.\n"
+    "The actions run in the order given, on one set of tables, as the window's buttons do.\n";
+
+constexpr const char* kFooter = R"(
+Actions may repeat and run in the order given; at least one is required.
+The whole command line is checked before any action runs.
+
+Exit status:
+  0  every action was carried out
+  1  a file could not be opened, read or written (later actions are not run)
+  2  usage error (nothing was run)
+
+Example:
+  gatesim --load 'Popis site.txt' --output Vystup.txt --run Vstupy.txt)";
+
+}  // namespace
+
+ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
+  CLI::App app{kDescription, "gatesim"};
+  app.footer(kFooter);
+  app.set_version_flag("--version", std::string("gatesim ") + kGatesimVersion);
+
+  bool quiet = false;
+  std::vector<std::string> loads, outputs, runs;
+  app.add_flag("-q,--quiet", quiet, "do not copy output lines to standard output");
+  CLI::Option* load =
+      app.add_option("-l,--load", loads,
+                     "read a network description into the tables (adds to what earlier loads left)")
+          ->type_name("FILE")
+          ->allow_extra_args(false);
+  CLI::Option* output = app.add_option("-o,--output", outputs,
+                                       "the output file of the runs that follow (default "
+                                       "\"Vystup.txt\" in the current folder)")
+                            ->type_name("FILE")
+                            ->allow_extra_args(false);
+  CLI::Option* run = app.add_option("-r,--run", runs,
+                                    "run an input vector file: output lines to the output file "
+                                    "and, unless --quiet, the same lines on standard output")
+                         ->type_name("FILE")
+                         ->allow_extra_args(false);
+  CLI::Option* dump = app.add_flag("-d,--dump")
+                          ->description("print the tables on standard output as one JSON object");
+
+  ParseOutcome outcome;
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    std::ostringstream out, err;
+    int status = app.exit(error, out, err);
+    outcome.exit_status = status == 0 ? 0 : kUsageError;
+    outcome.message_is_error = status != 0;
+    outcome.message = status == 0 ? out.str() : err.str() + app.help();
+    return outcome;
+  }
+
+  CommandLine command;
+  command.quiet = quiet;
+  const std::map<const CLI::Option*, Action::Kind> kinds = {
+      {load, Action::Kind::kLoad},
+      {output, Action::Kind::kOutput},
+      {run, Action::Kind::kRun},
+      {dump, Action::Kind::kDump},
+  };
+  std::map<const CLI::Option*, std::size_t> seen;
+  for (const CLI::Option* option : app.parse_order()) {
+    auto kind = kinds.find(option);
+    if (kind == kinds.end()) continue;
+    std::size_t occurrence = seen[option]++;
+    Action action{kind->second, {}};
+    if (kind->second != Action::Kind::kDump) action.file = option->results().at(occurrence);
+    command.actions.push_back(std::move(action));
+  }
+  if (command.actions.empty()) {
+    outcome.exit_status = kUsageError;
+    outcome.message_is_error = true;
+    outcome.message = "gatesim: no action given\n" + app.help();
+    return outcome;
+  }
+  outcome.command = std::move(command);
+  return outcome;
+}
+
+}  // namespace gatesim

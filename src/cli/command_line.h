@@ -1,0 +1,33 @@
+// The command line of `gatesim`: an ordered list of actions, each doing what
+// the window's matching button does, checked as a whole before any runs.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace gatesim {
+
+struct Action {
+  enum class Kind { kLoad, kOutput, kRun, kDump };
+  Kind kind;
+  std::string file;  // empty for kDump
+};
+
+struct CommandLine {
+  bool quiet = false;
+  std::vector<Action> actions;
+};
+
+// Either the actions to carry out, or what to print and the exit status
+// (help, version, or a usage error with exit status 2).
+struct ParseOutcome {
+  std::optional<CommandLine> command;
+  std::string message;
+  bool message_is_error = false;
+  int exit_status = 0;
+};
+
+ParseOutcome ParseCommandLine(int argc, const char* const* argv);
+
+}  // namespace gatesim

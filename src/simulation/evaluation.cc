@@ -1,0 +1,72 @@
+#include "simulation/evaluation.h"
+
+#include "simulation/gate_rules.h"
+
+namespace gatesim {
+namespace {
+
+// Every input is looked up, also after an undefined one was found, so that
+// each name the gate reads is entered into Signals.
+bool IsReady(NetworkTables& tables) {
+  bool ready = true;
+  for (const auto& [name, role] : tables.WorkGate) {
+    if (role == kRoleIn && tables.Signals[name] == kUndefined) ready = false;
+  }
+  return ready;
+}
+
+LogicValue Compute(NetworkTables& tables, GateType type) {
+  LogicValue result = StartValue(type);
+  for (const auto& [name, role] : tables.WorkGate) {
+    if (role == kRoleIn) result = ApplyInput(type, result, tables.Signals[name]);
+  }
+  return result;
+}
+
+bool Store(NetworkTables& tables, LogicValue result) {
+  bool defined_new = false;
+  for (const auto& [name, role] : tables.WorkGate) {
+    if (role != kRoleOut) continue;
+    auto [slot, inserted] = tables.Signals.try_emplace(name, 0);
+    if (!inserted && slot->second == kUndefined) defined_new = true;
+    slot->second = result;
+  }
+  return defined_new;
+}
+
+bool AllOutputsDefined(NetworkTables& tables) {
+  bool all_defined = true;
+  for (const std::string& name : tables.OutputNames) {
+    if (tables.Signals[name] == kUndefined) all_defined = false;
+  }
+  return all_defined;
+}
+
+}  // namespace
+
+bool EvaluateGate(NetworkTables& tables, const GateRecord& gate) {
+  tables.WorkGate.clear();
+  tables.WorkGate = gate;
+  if (!IsReady(tables)) return false;
+  // A record without "typ" gets an empty one here, in WorkGate only.
+  std::optional<GateType> type = FindGateType(tables.WorkGate[kTypeKey]);
+  if (!type) return false;
+  return Store(tables, Compute(tables, *type));
+}
+
+bool EvaluatePass(NetworkTables& tables) {
+  bool defined_new = false;
+  for (const GateRecord& gate : tables.GateList) {
+    if (EvaluateGate(tables, gate)) defined_new = true;
+  }
+  return defined_new;
+}
+
+std::uint64_t EvaluateNetwork(NetworkTables& tables) {
+  for (std::uint64_t passes = 1;; ++passes) {
+    bool defined_new = EvaluatePass(tables);
+    if (AllOutputsDefined(tables) || !defined_new) return passes;
+  }
+}
+
+}  // namespace gatesim

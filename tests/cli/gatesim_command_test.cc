@@ -1,0 +1,144 @@
+// End-to-end cases of the `gatesim` command through real files.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+
+#include "test_support.h"
+
+namespace gatesim {
+namespace {
+
+using testing::FileExists;
+using testing::kExampleDescription;
+using testing::ReadFile;
+using testing::ScratchDir;
+using testing::WriteFile;
+
+struct Outcome {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+// Runs gatesim with `args` (shell words) inside `dir`.
+Outcome Gatesim(const ScratchDir& dir, const std::string& args) {
+  std::string command =
+      "cd '" + dir.path() + "' && '" GATESIM_BINARY "' " + args + " >.stdout 2>.stderr";
+  int raw = std::system(command.c_str());
+  Outcome outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(dir.File(".stdout")),
+                  ReadFile(dir.File(".stderr"))};
+  std::remove(dir.File(".stdout").c_str());
+  std::remove(dir.File(".stderr").c_str());
+  return outcome;
+}
+
+class GatesimCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteFile(dir_.File("Popis site.txt"), kExampleDescription);
+    WriteFile(dir_.File("Vstupy.txt"), "110\n");
+  }
+  ScratchDir dir_;
+};
+
+TEST_F(GatesimCommand, BundledExampleGivesTheWalkThroughLines) {
+  Outcome run = Gatesim(dir_, "--load '" GATESIM_EXAMPLES_DIR
+                              "/Popis site.txt' --run '" GATESIM_EXAMPLES_DIR "/Vstupy.txt'");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "0\n0\n");
+  EXPECT_EQ(ReadFile(dir_.File("Vystup.txt")), "0\n0\n") << "default output in the current folder";
+}
+
+TEST_F(GatesimCommand, AdderExampleMatchesArithmetic) {
+  Outcome run = Gatesim(dir_, "-q -l '" GATESIM_EXAMPLES_DIR
+                              "/adder4/description.txt' -o sums.txt "
+                              "-r '" GATESIM_EXAMPLES_DIR "/adder4/vectors.txt'");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadFile(dir_.File("sums.txt")), ReadFile(GATESIM_EXAMPLES_DIR "/adder4/expected.txt"));
+}
+
+TEST_F(GatesimCommand, ActionsRunInOrderOnOneSetOfTables) {
+  WriteFile(dir_.File("second.txt"), "000");
+  Outcome run = Gatesim(dir_,
+                        "-r Vstupy.txt -l 'Popis site.txt' -o first.out -r Vstupy.txt -q "
+                        "-o second.out -r second.txt");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "") << "--quiet applies wherever it stands";
+  EXPECT_EQ(ReadFile(dir_.File("Vystup.txt")), "\n\n\n\n\n") << "run before any load";
+  EXPECT_EQ(ReadFile(dir_.File("first.out")), "0\n0\n");
+  EXPECT_EQ(ReadFile(dir_.File("second.out")), "1\n");
+}
+
+TEST_F(GatesimCommand, UsageErrorsCarryOutNothing) {
+  for (const char* args : {"-l 'Popis site.txt' -r Vstupy.txt --bogus", "-r Vstupy.txt -l", "",
+                           "-q", "-r Vstupy.txt stray"}) {
+    Outcome run = Gatesim(dir_, args);
+    EXPECT_EQ(run.status, 2) << args;
+    EXPECT_EQ(run.out, "") << args;
+    EXPECT_NE(run.err.find("Usage:"), std::string::npos) << args << "\n" << run.err;
+    EXPECT_FALSE(FileExists(dir_.File("Vystup.txt"))) << args;
+  }
+}
+
+TEST_F(GatesimCommand, FileErrorStopsLaterActionsWithStatusOne) {
+  WriteFile(dir_.File("precious.out"), "keep\n");
+  struct {
+    const char* args;
+    const char* message;
+  } cases[] = {
+      {"-l missing.txt -r Vstupy.txt", "gatesim: missing.txt: No such file or directory\n"},
+      {"-l 'Popis site.txt' -o precious.out -r nowhere.txt -o other.out -r Vstupy.txt",
+       "gatesim: nowhere.txt: No such file or directory\n"},
+      {"-l . -r Vstupy.txt", "gatesim: .: Is a directory\n"},
+      {"-o /dev/full -r Vstupy.txt -l 'Popis site.txt'",
+       "gatesim: /dev/full: No space left on device\n"},
+      {"-o '' -r Vstupy.txt", "gatesim: '': No such file or directory\n"},
+  };
+  for (const auto& c : cases) {
+    Outcome run = Gatesim(dir_, c.args);
+    EXPECT_EQ(run.status, 1) << c.args;
+    EXPECT_EQ(run.err, c.message) << c.args;
+    EXPECT_FALSE(FileExists(dir_.File("Vystup.txt"))) << c.args;
+    EXPECT_FALSE(FileExists(dir_.File("other.out"))) << c.args;
+  }
+  EXPECT_EQ(ReadFile(dir_.File("precious.out")), "keep\n");
+}
+
+TEST_F(GatesimCommand, DumpPrintsTablesAsJsonInTheirOwnOrder) {
+  WriteFile(dir_.File("odd.txt"), "<input id='b\xff'/><gate type='or'><input id='a'/></gate>");
+  Outcome run = Gatesim(dir_, "--load odd.txt -d");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "{\n"
+            "  \"Signals\": {\n"
+            "    \"a\": -1,\n"
+            "    \"b\xef\xbf\xbd\": -1\n"
+            "  },\n"
+            "  \"InputNames\": [\n"
+            "    \"b\xef\xbf\xbd\",\n"
+            "    \"a\"\n"
+            "  ],\n"
+            "  \"OutputNames\": [],\n"
+            "  \"GateList\": [\n"
+            "    {\n"
+            "      \"a\": \"in\",\n"
+            "      \"typ\": \"or\"\n"
+            "    }\n"
+            "  ]\n"
+            "}\n");
+}
+
+TEST_F(GatesimCommand, HelpAndVersionSucceed) {
+  Outcome help = Gatesim(dir_, "--help");
+  EXPECT_EQ(help.status, 0);
+  for (const char* word : {"--load", "--output", "--run", "--dump", "--quiet", "Exit status"}) {
+    EXPECT_NE(help.out.find(word), std::string::npos) << word;
+  }
+  Outcome version = Gatesim(dir_, "--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("gatesim ", 0), 0u) << version.out;
+}
+
+}  // namespace
+}  // namespace gatesim

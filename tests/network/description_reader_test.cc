@@ -1,0 +1,118 @@
+#include "network/description_reader.h"
+
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace gatesim {
+namespace {
+
+using testing::Describe;
+using testing::kExampleDescription;
+using testing::Load;
+
+TEST(DescriptionReader, ExampleYieldsItsTables) {
+  EXPECT_EQ(Describe(Load(kExampleDescription)),
+            "S{A=-1 B=-1 M=-1 Y=-1} I[A B M] O[Y] "
+            "G[{A:in B:in M:out typ:and} {M:in Y:out typ:not}]");
+}
+
+TEST(DescriptionReader, SecondLoadAppendsAndResetsSignals) {
+  NetworkTables tables = Load(kExampleDescription);
+  tables.Signals["Y"] = 1;
+  tables.Signals["Z"] = 1;  // named only by an earlier description
+  LoadDescriptionText(tables, kExampleDescription);
+  EXPECT_EQ(Describe(tables),
+            "S{A=-1 B=-1 M=-1 Y=-1 Z=1} I[A B M A B M] O[Y Y] "
+            "G[{A:in B:in M:out typ:and} {M:in Y:out typ:not} "
+            "{A:in B:in M:out typ:and} {M:in Y:out typ:not}]");
+}
+
+struct ReaderCase {
+  const char* name;
+  std::string text;
+  const char* tables;
+};
+
+void PrintTo(const ReaderCase& c, std::ostream* os) { *os << c.name; }
+
+class ReaderCases : public ::testing::TestWithParam<ReaderCase> {};
+
+TEST_P(ReaderCases, ReadsByCountingCharacters) {
+  EXPECT_EQ(Describe(Load(GetParam().text)), GetParam().tables) << GetParam().text;
+}
+
+const ReaderCase kReaderCases[] = {
+    {"InputOutsideAndInsideGateCountsTwice",
+     "<input id='A'/><gate type='or'><input id='A'/><output id='Q'/></gate>",
+     "S{A=-1 Q=-1} I[A A] O[] G[{A:in Q:out typ:or}]"},
+    {"OutputInsideGateNeverListed",
+     "<output id='Y'/><gate type='or'><output id='Y'/></gate><output id='Y'/>",
+     "S{Y=-1} I[] O[Y Y] G[{Y:out typ:or}]"},
+    {"OneCharacterShortLosesFirstCharacter", "<input i='AB'/>", "S{B=-1} I[B] O[] G[]"},
+    {"OneCharacterLongGivesEmptyName", "<input idx='A'/>", "S{\"\"=-1} I[\"\"] O[] G[]"},
+    {"TwoCharactersLongGivesEqualsSign", "<input idxx='A'/>", "S{\"=\"=-1} I[\"=\"] O[] G[]"},
+    {"NameAttributeDoesNotFit", "<input name='A'/>", "S{\"=\"=-1} I[\"=\"] O[] G[]"},
+    {"DoubleOpenSwallowsElement", "<<input id='A'/>", "S{} I[] O[] G[]"},
+    {"DoubleQuotesRunToNextApostrophe", "<input id=\"A\"/><output id='Y'/>",
+     "S{\"A\"/><output id=\"=-1} I[\"A\"/><output id=\"] O[] G[]"},
+    {"EmptyValue", "<input id=''/>", "S{\"\"=-1} I[\"\"] O[] G[]"},
+    {"GateWithoutEntries", "<gate type='and'></gate>", "S{} I[] O[] G[{typ:and}]"},
+    {"BareCloseEndsGate", "<gate type='xor'><input id='a'/></<gate type='or'></",
+     "S{a=-1} I[a] O[] G[{a:in typ:xor} {typ:or}]"},
+    {"OtherLetterInsideGateIsOutput", "<gate type='and'><!-- c --><input id='A'/></gate>",
+     "S{A=-1} I[A] O[] G[{\"nput id=\":out typ:and}]"},
+    {"SignalNamedTypReplacesType", "<gate type='and'><input id='typ'/></gate>",
+     "S{typ=-1} I[typ] O[] G[{typ:in}]"},
+    {"LaterRoleWins", "<gate type='or'><input id='s'/><output id='s'/></gate>",
+     "S{s=-1} I[s] O[] G[{s:out typ:or}]"},
+    {"KeysInByteOrder", "<gate type='or'><input id='z'/><input id='q'/><input id='M'/></gate>",
+     "S{M=-1 q=-1 z=-1} I[z q M] O[] G[{M:in q:in typ:or z:in}]"},
+    {"AnyByteButApostrophe", std::string("<input id='\xff \n\0x'/>", 19),
+     "S{\"\\xff \\x0a\\x00x\"=-1} I[\"\\xff \\x0a\\x00x\"] O[] G[]"},
+    {"LoneCarriageReturnIsOrdinary", "<input id='A\rB'/>",
+     "S{\"A\\x0dB\"=-1} I[\"A\\x0dB\"] O[] G[]"},
+    {"NoElements", "plain text, no elements\n", "S{} I[] O[] G[]"},
+    {"EmptyText", "", "S{} I[] O[] G[]"},
+    {"OpenAsLastCharacter", "<input id='A'/><", "S{A=-1} I[A] O[] G[]"},
+    {"EndsInsideValueAddsNothingForIt", "<input id='A'/><input id='B", "S{A=-1} I[A] O[] G[]"},
+    {"EndsInsideCountedStretch", "<input id='A'/><output i", "S{A=-1} I[A] O[] G[]"},
+    {"UnclosedGateNotAppended",
+     "<gate type='and'><input id='A'/></gate><gate type='or'><input id='B'/>",
+     "S{A=-1 B=-1} I[A B] O[] G[{A:in typ:and}]"},
+    {"UnclosedGateTypeNotAppended", "<gate type='and", "S{} I[] O[] G[]"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReaderCases, ::testing::ValuesIn(kReaderCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DescriptionReader, FileWithCrLfReadsLikeLineFeeds) {
+  testing::ScratchDir dir;
+  std::string crlf;
+  for (const char* c = kExampleDescription; *c; ++c)
+    crlf += *c == '\n' ? "\r\n" : std::string(1, *c);
+  testing::WriteFile(dir.File("crlf.txt"), crlf);
+  NetworkTables tables;
+  ASSERT_FALSE(LoadDescription(tables, dir.File("crlf.txt")));
+  EXPECT_EQ(Describe(tables), Describe(Load(kExampleDescription)));
+}
+
+TEST(DescriptionReader, UnreadableFileChangesNothingAndNamesTheFile) {
+  testing::ScratchDir dir;
+  struct {
+    std::string path;
+    const char* reason;
+  } cases[] = {{dir.File("missing.txt"), "No such file or directory"},
+               {dir.path(), "Is a directory"}};
+  for (const auto& c : cases) {
+    NetworkTables tables = Load(kExampleDescription);
+    std::string before = Describe(tables);
+    FileStatus error = LoadDescription(tables, c.path);
+    ASSERT_TRUE(error) << c.path;
+    EXPECT_EQ(error->Message(), c.path + ": " + c.reason);
+    EXPECT_EQ(Describe(tables), before);
+  }
+}
+
+}  // namespace
+}  // namespace gatesim

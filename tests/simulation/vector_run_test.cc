@@ -1,0 +1,129 @@
+#include "simulation/vector_run.h"
+
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace gatesim {
+namespace {
+
+using testing::kExampleDescription;
+using testing::Load;
+using testing::ReadFile;
+using testing::ScratchDir;
+using testing::WriteFile;
+
+// Two inputs shown back as outputs: each line shows the vector as read.
+constexpr const char* kEcho = "<input id='a'/><input id='b'/><output id='a'/><output id='b'/>";
+
+struct RunCase {
+  const char* name;
+  const char* description;
+  std::string vectors;
+  const char* output;
+};
+
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
+
+class RunCases : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(RunCases, TakesCharactersByCount) {
+  NetworkTables tables = Load(GetParam().description);
+  EXPECT_EQ(RunVectorText(tables, GetParam().vectors), GetParam().output);
+}
+
+const RunCase kRunCases[] = {
+    {"FinalLineEndAddsUndefinedVector", kEcho, "01\n11\n", "01\n11\n-1-1\n"},
+    {"NoFinalLineEnd", kEcho, "01\n11", "01\n11\n"},
+    {"EmptyFile", kEcho, "", "-1-1\n"},
+    {"ShortLineShiftsFollowingVectors", kEcho, "0\n11\n", "0-1\n1-1\n"},
+    {"LongLineSurplusDiscarded", kEcho, "011\n", "01\n-1-1\n"},
+    {"OtherCharactersAreUndefined", kEcho, " 2\nx1\r", "-1-1\n-11\n-1-1\n"},
+    {"ExampleWalkThrough", kExampleDescription, "110\n", "0\n0\n"},
+    {"ExampleKeepsOutputOfEarlierVector", kExampleDescription, "000\n110\n", "1\n0\n0\n"},
+    {"NoOutputsGiveEmptyLines", "<input id='a'/>", "1\n0\n", "\n\n\n"},
+    {"NoInputsOneVectorPerCharacter", "<output id='y'/>", "abc", "-1\n-1\n-1\n-1\n"},
+    {"RepeatedInputNameLaterCharacterDecides", "<input id='a'/><input id='a'/><output id='a'/>",
+     "01\n10", "1\n0\n"},
+    {"UndefinedTakesTwoCharactersWithoutSeparator",
+     "<input id='a'/><input id='b'/><input id='c'/><output id='a'/><output id='b'/><output "
+     "id='c'/>",
+     "1x0", "1-10\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, RunCases, ::testing::ValuesIn(kRunCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RunVectors, SecondRunRewritesOutputAndStartsFromLeftValues) {
+  ScratchDir dir;
+  NetworkTables tables = Load(kExampleDescription);
+  WriteFile(dir.File("in1"), "000");
+  WriteFile(dir.File("in2"), "");
+  ASSERT_FALSE(RunVectors(tables, dir.File("in1"), dir.File("out")).error);
+  EXPECT_EQ(ReadFile(dir.File("out")), "1\n");
+  ASSERT_FALSE(RunVectors(tables, dir.File("in2"), dir.File("out")).error);
+  EXPECT_EQ(ReadFile(dir.File("out")), "1\n") << "Y keeps the value of the first run";
+}
+
+TEST(RunVectors, CrLfReadsAsOneLineFeedAndEchoMatchesFile) {
+  ScratchDir dir;
+  NetworkTables tables = Load(kEcho);
+  WriteFile(dir.File("in"), "01\r\n10\r\n1\r0\n");
+  std::FILE* echo = std::tmpfile();
+  RunOptions options;
+  options.echo = echo;
+  RunResult result = RunVectors(tables, dir.File("in"), dir.File("out"), options);
+  ASSERT_FALSE(result.error);
+  EXPECT_EQ(result.vectors, 4u);
+  EXPECT_EQ(ReadFile(dir.File("out")), "01\n10\n1-1\n-1-1\n");
+  std::rewind(echo);
+  char echoed[64] = {};
+  EXPECT_EQ(std::string(echoed, std::fread(echoed, 1, sizeof echoed, echo)),
+            ReadFile(dir.File("out")));
+  std::fclose(echo);
+}
+
+TEST(RunVectors, UnreadableInputLeavesOutputUntouched) {
+  ScratchDir dir;
+  WriteFile(dir.File("out"), "keep me\n");
+  struct {
+    std::string input;
+    std::string output;
+    const char* message_end;
+  } cases[] = {
+      {dir.File("missing"), dir.File("out"), "missing: No such file or directory"},
+      {dir.path(), dir.File("out"), ": Is a directory"},
+      {dir.File("missing"), dir.File("never-created"), "missing: No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    NetworkTables tables = Load(kEcho);
+    RunResult result = RunVectors(tables, c.input, c.output);
+    ASSERT_TRUE(result.error) << c.input;
+    EXPECT_TRUE(result.error->Message().ends_with(c.message_end)) << result.error->Message();
+    EXPECT_EQ(result.error->path, c.input);
+  }
+  EXPECT_EQ(ReadFile(dir.File("out")), "keep me\n");
+  EXPECT_FALSE(testing::FileExists(dir.File("never-created")));
+}
+
+TEST(RunVectors, OutputThatCannotBeWrittenIsAnError) {
+  ScratchDir dir;
+  WriteFile(dir.File("in"), "01\n");
+  struct {
+    std::string output;
+    const char* reason;
+  } cases[] = {
+      {dir.path(), "Is a directory"},
+      {dir.File("no/such/folder"), "No such file or directory"},
+      {"/dev/full", "No space left on device"},
+  };
+  for (const auto& c : cases) {
+    NetworkTables tables = Load(kEcho);
+    RunResult result = RunVectors(tables, dir.File("in"), c.output);
+    ASSERT_TRUE(result.error) << c.output;
+    EXPECT_EQ(result.error->Message(), c.output + ": " + c.reason);
+  }
+}
+
+}  // namespace
+}  // namespace gatesim

@@ -1,0 +1,97 @@
+#include "test_support.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "network/description_reader.h"
+
+namespace gatesim::testing {
+
+ScratchDir::ScratchDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "gatesim-test-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+bool FileExists(const std::string& path) { return std::filesystem::exists(path); }
+
+namespace {
+
+std::string Name(const std::string& name) {
+  bool plain = !name.empty();
+  for (unsigned char c : name) {
+    if (c <= ' ' || c >= 0x7f || c == '=' || c == ':' || c == '"') plain = false;
+  }
+  if (plain) return name;
+  std::string quoted = "\"";
+  for (unsigned char c : name) {
+    if (c >= ' ' && c < 0x7f) {
+      quoted += static_cast<char>(c);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", c);
+      quoted += hex;
+    }
+  }
+  return quoted + "\"";
+}
+
+std::string List(const NameList& names) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : " ") + Name(name);
+  return text;
+}
+
+}  // namespace
+
+std::string Describe(const NetworkTables& tables) {
+  std::string text = "S{";
+  bool first = true;
+  for (const auto& [name, value] : tables.Signals) {
+    text += (first ? "" : " ") + Name(name) + "=" + std::to_string(value);
+    first = false;
+  }
+  text += "} I[" + List(tables.InputNames) + "] O[" + List(tables.OutputNames) + "] G[";
+  first = true;
+  for (const GateRecord& gate : tables.GateList) {
+    text += first ? "{" : " {";
+    first = false;
+    bool first_entry = true;
+    for (const auto& [key, role] : gate) {
+      text += (first_entry ? "" : " ") + Name(key) + ":" + Name(role);
+      first_entry = false;
+    }
+    text += "}";
+  }
+  return text + "]";
+}
+
+NetworkTables Load(const std::string& text) {
+  NetworkTables tables;
+  LoadDescriptionText(tables, text);
+  return tables;
+}
+
+}  // namespace gatesim::testing
