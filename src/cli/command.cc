@@ -5,14 +5,18 @@
 #include <cerrno>
 #include <string>
 
+#include "network/description_lint.h"
 #include "network/description_reader.h"
 #include "network/table_dump.h"
+#include "network/text_input.h"
+#include "simulation/expected_check.h"
 #include "simulation/vector_run.h"
 
 namespace gatesim {
 namespace {
 
 constexpr int kFileFailure = 1;
+constexpr int kMismatch = 3;
 
 FileStatus FlushOut(std::FILE* out) {
   if (std::fflush(out) != 0 || std::ferror(out)) return ErrorFromErrno("standard output", errno);
@@ -26,43 +30,91 @@ FileStatus WriteOut(std::FILE* out, const std::string& text) {
   return std::nullopt;
 }
 
+// Loads like the plain load, and reports on `err` what in the text reads
+// differently from what its author probably meant.
+FileStatus LoadWithWarnings(NetworkTables& tables, const std::string& path, std::FILE* err) {
+  std::string text;
+  if (FileStatus error = ReadTextFile(path, text)) return error;
+  LoadDescriptionText(tables, text);
+  for (const Diagnostic& diagnostic : LintDescription(text)) {
+    std::fprintf(err, "%s\n", FormatWarning(path, diagnostic).c_str());
+  }
+  return std::nullopt;
+}
+
+// The state that actions pass on to the actions after them.
+struct Session {
+  Session(NetworkTables& tables_in, std::FILE* out_in, std::FILE* err_in)
+      : tables(tables_in), out(out_in), err(err_in) {}
+
+  NetworkTables& tables;
+  std::FILE* out;
+  std::FILE* err;
+  RunOptions options;
+  std::string output_path = kDefaultOutputFile;
+  std::string expected_path;  // empty: no checking
+  bool warnings = false;
+  bool any_mismatch = false;
+
+  FileStatus Run(const std::string& vector_path) {
+    RunResult run = RunVectors(tables, vector_path, output_path, options);
+    if (run.error || expected_path.empty()) return run.error;
+    if (FileStatus error = FlushOut(out)) return error;
+    ExpectedCheck check = CheckExpected(
+        {vector_path, output_path, expected_path}, tables.OutputNames, tables.InputNames.size(),
+        [this](const std::string& line) { std::fprintf(err, "%s\n", line.c_str()); });
+    if (check.error) return check.error;
+    std::string summary = "gatesim: " + expected_path + ": " + std::to_string(check.compared) +
+                          " vectors compared, " + std::to_string(check.mismatched) + " mismatched";
+    if (check.surplus_lines > 0) {
+      summary += ", " + std::to_string(check.surplus_lines) + " expected lines without a vector";
+    }
+    std::fprintf(err, "%s\n", summary.c_str());
+    any_mismatch = any_mismatch || !check.Passed();
+    return std::nullopt;
+  }
+
+  FileStatus Carry(const Action& action) {
+    switch (action.kind) {
+      case Action::Kind::kLoad:
+        return warnings ? LoadWithWarnings(tables, action.file, err)
+                        : LoadDescription(tables, action.file);
+      case Action::Kind::kOutput:
+        output_path = action.file;
+        return std::nullopt;
+      case Action::Kind::kExpect:
+        expected_path = action.file;
+        return std::nullopt;
+      case Action::Kind::kRun:
+        return Run(action.file);
+      case Action::Kind::kDump:
+        return WriteOut(out, DumpTables(tables));
+    }
+    return std::nullopt;
+  }
+};
+
+int ReportFailure(std::FILE* out, std::FILE* err, const FileError& error) {
+  FlushOut(out);
+  std::fprintf(err, "gatesim: %s\n", error.Message().c_str());
+  return kFileFailure;
+}
+
 }  // namespace
 
 int RunCommand(const CommandLine& command, NetworkTables& tables, std::FILE* out, std::FILE* err,
                bool flush_each_line) {
-  std::string output_path = kDefaultOutputFile;
-  RunOptions options;
-  options.echo = command.quiet ? nullptr : out;
-  options.flush_echo_each_line = flush_each_line;
+  Session session(tables, out, err);
+  session.options.echo = command.quiet ? nullptr : out;
+  session.options.flush_echo_each_line = flush_each_line;
+  session.warnings = command.warnings;
 
   for (const Action& action : command.actions) {
-    FileStatus error;
-    switch (action.kind) {
-      case Action::Kind::kLoad:
-        error = LoadDescription(tables, action.file);
-        break;
-      case Action::Kind::kOutput:
-        output_path = action.file;
-        break;
-      case Action::Kind::kRun:
-        error = RunVectors(tables, action.file, output_path, options).error;
-        break;
-      case Action::Kind::kDump:
-        error = WriteOut(out, DumpTables(tables));
-        break;
-    }
+    FileStatus error = session.Carry(action);
     if (!error) error = FlushOut(out);
-    if (error) {
-      FlushOut(out);
-      std::fprintf(err, "gatesim: %s\n", error->Message().c_str());
-      return kFileFailure;
-    }
+    if (error) return ReportFailure(out, err, *error);
   }
-  if (FileStatus error = FlushOut(out)) {
-    std::fprintf(err, "gatesim: %s\n", error->Message().c_str());
-    return kFileFailure;
-  }
-  return 0;
+  return session.any_mismatch ? kMismatch : 0;
 }
 
 int GatesimMain(int argc, const char* const* argv) {

@@ -19,10 +19,15 @@ constexpr const char* kFooter = R"(
 Actions may repeat and run in the order given; at least one is required.
 The whole command line is checked before any action runs.
 
+Expected outputs (--expect): each line holds one entry per output, "0", "1",
+"-1" or "x" (any value); each mismatch is reported on standard error with the
+vector's number and where it starts in the vector file, then a summary line.
+
 Exit status:
-  0  every action was carried out
+  0  every action was carried out (and every checked run matched)
   1  a file could not be opened, read or written (later actions are not run)
   2  usage error (nothing was run)
+  3  a run did not match its expected outputs (everything else succeeded)
 
 Example:
   gatesim --load 'Popis site.txt' --output Vystup.txt --run Vstupy.txt)";
@@ -34,9 +39,11 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
   app.footer(kFooter);
   app.set_version_flag("--version", std::string("gatesim ") + kGatesimVersion);
 
-  bool quiet = false;
-  std::vector<std::string> loads, outputs, runs;
+  bool quiet = false, warnings = false;
+  std::vector<std::string> loads, outputs, expects, runs;
   app.add_flag("-q,--quiet", quiet, "do not copy output lines to standard output");
+  app.add_flag("-W,--warnings", warnings,
+               "report, for every load, what reads differently than meant (FILE:LINE:COLUMN)");
   CLI::Option* load =
       app.add_option("-l,--load", loads,
                      "read a network description into the tables (adds to what earlier loads left)")
@@ -45,6 +52,11 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
   CLI::Option* output = app.add_option("-o,--output", outputs,
                                        "the output file of the runs that follow (default "
                                        "\"Vystup.txt\" in the current folder)")
+                            ->type_name("FILE")
+                            ->allow_extra_args(false);
+  CLI::Option* expect = app.add_option("-e,--expect", expects,
+                                       "check the runs that follow against expected output lines "
+                                       "('' turns checking off); exit status 3 on a mismatch")
                             ->type_name("FILE")
                             ->allow_extra_args(false);
   CLI::Option* run = app.add_option("-r,--run", runs,
@@ -69,11 +81,10 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
 
   CommandLine command;
   command.quiet = quiet;
+  command.warnings = warnings;
   const std::map<const CLI::Option*, Action::Kind> kinds = {
-      {load, Action::Kind::kLoad},
-      {output, Action::Kind::kOutput},
-      {run, Action::Kind::kRun},
-      {dump, Action::Kind::kDump},
+      {load, Action::Kind::kLoad}, {output, Action::Kind::kOutput}, {expect, Action::Kind::kExpect},
+      {run, Action::Kind::kRun},   {dump, Action::Kind::kDump},
   };
   std::map<const CLI::Option*, std::size_t> seen;
   for (const CLI::Option* option : app.parse_order()) {

@@ -9,13 +9,14 @@
 namespace gatesim {
 
 struct Action {
-  enum class Kind { kLoad, kOutput, kRun, kDump };
+  enum class Kind { kLoad, kOutput, kExpect, kRun, kDump };
   Kind kind;
-  std::string file;  // empty for kDump
+  std::string file;  // empty for kDump; empty for kExpect turns checking off
 };
 
 struct CommandLine {
   bool quiet = false;
+  bool warnings = false;  // lint every description that is loaded
   std::vector<Action> actions;
 };
 

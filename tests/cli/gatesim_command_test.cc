@@ -129,10 +129,59 @@ TEST_F(GatesimCommand, DumpPrintsTablesAsJsonInTheirOwnOrder) {
             "}\n");
 }
 
+TEST_F(GatesimCommand, ExpectReportsMismatchesWithStatusThree) {
+  WriteFile(dir_.File("vectors.txt"), "110\n000\n");  // lines 0, 1, and 1 for the final vector
+  WriteFile(dir_.File("good.txt"), "0\n1\nx\n");
+  WriteFile(dir_.File("bad.txt"), "1\n1\n2\n-1\n");
+  struct {
+    const char* args;
+    int status;
+    const char* err;
+  } cases[] = {
+      {"-q -l 'Popis site.txt' -e good.txt -r vectors.txt", 0,
+       "gatesim: good.txt: 3 vectors compared, 0 mismatched\n"},
+      {"-q -l 'Popis site.txt' -e bad.txt -r vectors.txt -e '' -r vectors.txt", 3,
+       "bad.txt:1: vector 1 (vectors.txt:1:1): output 'Y' expected 1, got 0\n"
+       "bad.txt:3: malformed expected line \"2\": unexpected character '2' at column 1\n"
+       "bad.txt:4: no vector for this line\n"
+       "gatesim: bad.txt: 3 vectors compared, 2 mismatched, 1 expected lines without a vector\n"},
+      {"-q -l 'Popis site.txt' -e bad.txt -r vectors.txt -r missing.txt", 1,
+       "bad.txt:1: vector 1 (vectors.txt:1:1): output 'Y' expected 1, got 0\n"
+       "bad.txt:3: malformed expected line \"2\": unexpected character '2' at column 1\n"
+       "bad.txt:4: no vector for this line\n"
+       "gatesim: bad.txt: 3 vectors compared, 2 mismatched, 1 expected lines without a vector\n"
+       "gatesim: missing.txt: No such file or directory\n"},
+      {"-q -l 'Popis site.txt' -e good.txt -r 'Popis site.txt'", 3,
+       "good.txt:1: vector 1 (Popis site.txt:1:1): output 'Y' expected 0, got -1\n"
+       "good.txt:2: vector 2 (Popis site.txt:1:5): output 'Y' expected 1, got -1\n"
+       "good.txt: vector 4 (Popis site.txt:1:13): no expected line (got -1)\n"},
+  };
+  for (const auto& c : cases) {
+    Outcome run = Gatesim(dir_, c.args);
+    EXPECT_EQ(run.status, c.status) << c.args;
+    EXPECT_EQ(run.err.substr(0, std::string(c.err).size()), c.err) << c.args;
+  }
+}
+
+TEST_F(GatesimCommand, WarningsNameFileLineAndColumnAndChangeNothing) {
+  WriteFile(dir_.File("typo.txt"),
+            "<output id='Y'/>\n<gate type='Not'>\n<input id='A'/>\n"
+            "<output id='Y'/>\n</gate>\n");
+  Outcome plain = Gatesim(dir_, "-l typo.txt -d");
+  Outcome warned = Gatesim(dir_, "-W -l typo.txt -d");
+  EXPECT_EQ(warned.status, 0);
+  EXPECT_EQ(warned.out, plain.out);
+  EXPECT_EQ(plain.err, "");
+  EXPECT_EQ(warned.err,
+            "typo.txt:2:1: warning: gate type 'Not' differs from 'not' in letter case: the gate "
+            "computes nothing\n");
+}
+
 TEST_F(GatesimCommand, HelpAndVersionSucceed) {
   Outcome help = Gatesim(dir_, "--help");
   EXPECT_EQ(help.status, 0);
-  for (const char* word : {"--load", "--output", "--run", "--dump", "--quiet", "Exit status"}) {
+  for (const char* word : {"--load", "--output", "--run", "--dump", "--quiet", "--expect",
+                           "--warnings", "Exit status"}) {
     EXPECT_NE(help.out.find(word), std::string::npos) << word;
   }
   Outcome version = Gatesim(dir_, "--version");
