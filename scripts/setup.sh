@@ -9,6 +9,7 @@ PACKAGES=(
   libbenchmark-dev
   libcli11-dev
   nlohmann-json3-dev
+  gtkwave
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

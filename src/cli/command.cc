@@ -10,6 +10,8 @@
 #include "network/table_dump.h"
 #include "network/text_input.h"
 #include "simulation/expected_check.h"
+#include "simulation/undefined_explainer.h"
+#include "simulation/vcd_writer.h"
 #include "simulation/vector_run.h"
 
 namespace gatesim {
@@ -42,6 +44,23 @@ FileStatus LoadWithWarnings(NetworkTables& tables, const std::string& path, std:
   return std::nullopt;
 }
 
+// Hands every vector to each observer in turn.
+class Observers : public VectorObserver {
+ public:
+  void Add(VectorObserver* observer) { observers_.push_back(observer); }
+  VectorObserver* AsOne() {
+    if (observers_.empty()) return nullptr;
+    return observers_.size() == 1 ? observers_[0] : this;
+  }
+  void OnVector(std::uint64_t vector_number, const NetworkTables& tables,
+                std::string_view line) override {
+    for (VectorObserver* observer : observers_) observer->OnVector(vector_number, tables, line);
+  }
+
+ private:
+  std::vector<VectorObserver*> observers_;
+};
+
 // The state that actions pass on to the actions after them.
 struct Session {
   Session(NetworkTables& tables_in, std::FILE* out_in, std::FILE* err_in)
@@ -53,11 +72,39 @@ struct Session {
   RunOptions options;
   std::string output_path = kDefaultOutputFile;
   std::string expected_path;  // empty: no checking
+  std::string vcd_path;       // empty: no waveform
   bool warnings = false;
+  bool explain = false;
   bool any_mismatch = false;
 
+  // Runs with the waveform and explanations that were asked for.
+  RunResult ObservedRun(const std::string& vector_path) {
+    Observers observers;
+    UndefinedExplainer explainer(
+        [this](const std::string& line) { std::fprintf(err, "gatesim: %s\n", line.c_str()); });
+    if (explain) observers.Add(&explainer);
+    VcdWriter vcd;
+    if (!vcd_path.empty()) {
+      // The waveform file is only touched once the vector file is known to open.
+      TextInput probe;
+      if (FileStatus error = probe.Open(vector_path)) return {error};
+      if (FileStatus error = vcd.Open(vcd_path)) return {error};
+      observers.Add(&vcd);
+    }
+    RunOptions observed = options;
+    observed.observer = observers.AsOne();
+    RunResult run = RunVectors(tables, vector_path, output_path, observed);
+    if (!vcd_path.empty()) {
+      FileStatus vcd_error = vcd.Close();
+      if (!run.error) run.error = vcd_error;
+    }
+    return run;
+  }
+
   FileStatus Run(const std::string& vector_path) {
-    RunResult run = RunVectors(tables, vector_path, output_path, options);
+    RunResult run = explain || !vcd_path.empty()
+                        ? ObservedRun(vector_path)
+                        : RunVectors(tables, vector_path, output_path, options);
     if (run.error || expected_path.empty()) return run.error;
     if (FileStatus error = FlushOut(out)) return error;
     ExpectedCheck check = CheckExpected(
@@ -85,6 +132,9 @@ struct Session {
       case Action::Kind::kExpect:
         expected_path = action.file;
         return std::nullopt;
+      case Action::Kind::kVcd:
+        vcd_path = action.file;
+        return std::nullopt;
       case Action::Kind::kRun:
         return Run(action.file);
       case Action::Kind::kDump:
@@ -108,6 +158,7 @@ int RunCommand(const CommandLine& command, NetworkTables& tables, std::FILE* out
   session.options.echo = command.quiet ? nullptr : out;
   session.options.flush_echo_each_line = flush_each_line;
   session.warnings = command.warnings;
+  session.explain = command.explain;
 
   for (const Action& action : command.actions) {
     FileStatus error = session.Carry(action);

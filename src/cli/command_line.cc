@@ -39,8 +39,8 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
   app.footer(kFooter);
   app.set_version_flag("--version", std::string("gatesim ") + kGatesimVersion);
 
-  bool quiet = false, warnings = false;
-  std::vector<std::string> loads, outputs, expects, runs;
+  bool quiet = false, warnings = false, explain = false;
+  std::vector<std::string> loads, outputs, expects, vcds, runs;
   app.add_flag("-q,--quiet", quiet, "do not copy output lines to standard output");
   app.add_flag("-W,--warnings", warnings,
                "report, for every load, what reads differently than meant (FILE:LINE:COLUMN)");
@@ -59,6 +59,14 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
                                        "('' turns checking off); exit status 3 on a mismatch")
                             ->type_name("FILE")
                             ->allow_extra_args(false);
+  CLI::Option* vcd = app.add_option("--vcd", vcds,
+                                    "the runs that follow also write a Value Change Dump "
+                                    "waveform to FILE ('' turns it off)")
+                         ->type_name("FILE")
+                         ->allow_extra_args(false);
+  app.add_flag("--explain", explain,
+               "for every vector with an undefined output, tell on standard error what kept "
+               "it undefined");
   CLI::Option* run = app.add_option("-r,--run", runs,
                                     "run an input vector file: output lines to the output file "
                                     "and, unless --quiet, the same lines on standard output")
@@ -82,9 +90,10 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
   CommandLine command;
   command.quiet = quiet;
   command.warnings = warnings;
+  command.explain = explain;
   const std::map<const CLI::Option*, Action::Kind> kinds = {
       {load, Action::Kind::kLoad}, {output, Action::Kind::kOutput}, {expect, Action::Kind::kExpect},
-      {run, Action::Kind::kRun},   {dump, Action::Kind::kDump},
+      {vcd, Action::Kind::kVcd},   {run, Action::Kind::kRun},       {dump, Action::Kind::kDump},
   };
   std::map<const CLI::Option*, std::size_t> seen;
   for (const CLI::Option* option : app.parse_order()) {

@@ -9,14 +9,15 @@
 namespace gatesim {
 
 struct Action {
-  enum class Kind { kLoad, kOutput, kExpect, kRun, kDump };
+  enum class Kind { kLoad, kOutput, kExpect, kVcd, kRun, kDump };
   Kind kind;
-  std::string file;  // empty for kDump; empty for kExpect turns checking off
+  std::string file;  // empty for kDump; empty for kExpect or kVcd turns that off
 };
 
 struct CommandLine {
   bool quiet = false;
   bool warnings = false;  // lint every description that is loaded
+  bool explain = false;   // tell why outputs stay undefined
   std::vector<Action> actions;
 };
 

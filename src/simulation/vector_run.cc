@@ -43,7 +43,8 @@ void FormatOutputs(NetworkTables& tables, std::string& line) {
 
 // Runs every vector of `in`; `emit` gets each line and returns false to stop.
 template <typename Emit>
-void RunLoop(NetworkTables& tables, TextInput& in, RunResult& result, Emit emit) {
+void RunLoop(NetworkTables& tables, TextInput& in, RunResult& result, VectorObserver* observer,
+             Emit emit) {
   std::string line;
   while (!in.AtEnd()) {
     ReadVector(tables, in);
@@ -52,6 +53,7 @@ void RunLoop(NetworkTables& tables, TextInput& in, RunResult& result, Emit emit)
     result.passes += passes;
     result.gate_evaluations += passes * tables.GateList.size();
     FormatOutputs(tables, line);
+    if (observer) observer->OnVector(result.vectors, tables, line);
     if (!emit(line)) return;
   }
 }
@@ -67,7 +69,7 @@ RunResult RunVectors(NetworkTables& tables, const std::string& input_path,
   if ((result.error = out.Open(output_path))) return result;
 
   FileStatus echo_error;
-  RunLoop(tables, in, result, [&](std::string_view line) {
+  RunLoop(tables, in, result, options.observer, [&](std::string_view line) {
     if (options.echo) {
       if (std::fwrite(line.data(), 1, line.size(), options.echo) != line.size() ||
           (options.flush_echo_each_line && std::fflush(options.echo) != 0)) {
@@ -90,12 +92,13 @@ RunResult RunVectors(NetworkTables& tables, const std::string& input_path,
   return result;
 }
 
-std::string RunVectorText(NetworkTables& tables, std::string_view vectors) {
+std::string RunVectorText(NetworkTables& tables, std::string_view vectors,
+                          VectorObserver* observer) {
   TextInput in;
   in.OpenMemory(std::string(vectors));
   RunResult result;
   std::string output;
-  RunLoop(tables, in, result, [&](std::string_view line) {
+  RunLoop(tables, in, result, observer, [&](std::string_view line) {
     output += line;
     return true;
   });

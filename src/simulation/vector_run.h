@@ -26,10 +26,21 @@
 
 namespace gatesim {
 
+// Sees the tables after every vector of a run: for waveforms and for
+// explaining undefined outputs. `line` is the output line with its "\n".
+class VectorObserver {
+ public:
+  virtual ~VectorObserver() = default;
+  virtual void OnVector(std::uint64_t vector_number, const NetworkTables& tables,
+                        std::string_view line) = 0;
+};
+
 struct RunOptions {
   // Receives a copy of every output line (standard output, say), or nothing.
   std::FILE* echo = nullptr;
   bool flush_echo_each_line = false;
+  // Called after every vector, numbered from 1; nullptr for none.
+  VectorObserver* observer = nullptr;
 };
 
 struct RunResult {
@@ -48,6 +59,7 @@ RunResult RunVectors(NetworkTables& tables, const std::string& input_path,
 
 // Runs vectors given as text (line ends already single line feeds) and
 // returns the output bytes.
-std::string RunVectorText(NetworkTables& tables, std::string_view vectors);
+std::string RunVectorText(NetworkTables& tables, std::string_view vectors,
+                          VectorObserver* observer = nullptr);
 
 }  // namespace gatesim

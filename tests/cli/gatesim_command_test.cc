@@ -177,6 +177,25 @@ TEST_F(GatesimCommand, WarningsNameFileLineAndColumnAndChangeNothing) {
             "computes nothing\n");
 }
 
+TEST_F(GatesimCommand, ExplainAndWaveformFollowTheRun) {
+  WriteFile(dir_.File("partial.txt"), "1xx\n");
+  Outcome run = Gatesim(dir_, "-q --explain -l 'Popis site.txt' --vcd run.vcd -r partial.txt");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err,
+            "gatesim: vector 1: output 'Y' is undefined: gate 2 (not) waits for 'M'; gate 1 (and) "
+            "waits for 'B'; 'B' is given -1 by the vector and driven by no gate\n"
+            "gatesim: vector 2: output 'Y' is undefined: gate 2 (not) waits for 'M'; gate 1 (and) "
+            "waits for 'A'; 'A' is given -1 by the vector and driven by no gate\n");
+  EXPECT_NE(ReadFile(dir_.File("run.vcd")).find("#1\nx!\n"), std::string::npos);
+
+  Outcome missing = Gatesim(dir_, "-l 'Popis site.txt' --vcd other.vcd -r nothing.txt");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_FALSE(FileExists(dir_.File("other.vcd"))) << "no waveform without a vector file";
+  Outcome unwritable = Gatesim(dir_, "-l 'Popis site.txt' --vcd no/such/dir.vcd -r partial.txt");
+  EXPECT_EQ(unwritable.status, 1);
+  EXPECT_EQ(unwritable.err, "gatesim: no/such/dir.vcd: No such file or directory\n");
+}
+
 TEST_F(GatesimCommand, HelpAndVersionSucceed) {
   Outcome help = Gatesim(dir_, "--help");
   EXPECT_EQ(help.status, 0);

@@ -1,0 +1,44 @@
+// Explains why an output stayed undefined after a vector: follows it back
+// through the gates that drive it, from each gate to its first undefined
+// input, until a signal that no gate defined (given -1 by the vector, driven
+// by nothing, computed by a gate of unknown type, or caught in a loop).
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "simulation/vector_run.h"
+
+namespace gatesim {
+
+// Reports one line per undefined output of every vector, such as
+// "vector 2: output 'Y' is undefined: gate 2 (not) waits for 'M'; gate 1
+// (and) waits for 'B'; 'B' is given -1 by the vector and driven by no gate".
+// Gates are numbered from 1 in list order. The tables must not change
+// between the vectors of one run, which a run guarantees.
+class UndefinedExplainer : public VectorObserver {
+ public:
+  explicit UndefinedExplainer(std::function<void(const std::string&)> report)
+      : report_(std::move(report)) {}
+
+  void OnVector(std::uint64_t vector_number, const NetworkTables& tables,
+                std::string_view line) override;
+
+  // Why `name` is undefined in `tables`.
+  std::string Explain(const NetworkTables& tables, const std::string& name);
+
+ private:
+  void IndexDrivers(const NetworkTables& tables);
+  std::string Trace(const NetworkTables& tables, const std::string& name,
+                    std::vector<std::string>& visited);
+
+  std::function<void(const std::string&)> report_;
+  bool indexed_ = false;
+  std::map<std::string, std::vector<std::size_t>> drivers_;  // name -> gate positions
+  std::map<std::string, bool> inputs_;
+};
+
+}  // namespace gatesim
