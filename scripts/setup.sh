@@ -10,6 +10,8 @@ PACKAGES=(
   libcli11-dev
   nlohmann-json3-dev
   gtkwave
+  qt6-base-dev qt6-base-dev-tools fonts-dejavu-core
+  xvfb xauth xfonts-base twm xdotool x11-utils imagemagick
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
