@@ -1,0 +1,77 @@
+// Evaluates 64 vectors at once, one bit per vector in a machine word, where
+// that provably gives the bytes and the final Signals of the sequential
+// evaluation. Conditions, all checked here:
+//
+// 1. Every character of the block that gives an input value is "0" or "1",
+//    and the block holds 64 whole vectors (64 * (n + 1) characters), so the
+//    end of the file is not reached within it.
+// 2. Liveness, from the values at the start of the block: in list order, a
+//    gate of a known type is live when each of its inputs is in InputNames,
+//    or is driven by an earlier live gate, or holds a defined value. With
+//    every vector fully defined, the live gates are exactly the gates that
+//    are ready in every vector of the block, and the others never are.
+// 3. No gate of a known type reads a signal that a live gate after it
+//    drives: every read sees a value of the same vector (no stale read, no
+//    loop). Signals neither in InputNames nor driven by a live gate keep
+//    their value through the block.
+// 4. Every output is in InputNames, driven by a live gate, or defined.
+//
+// Then each vector takes exactly one pass, its outputs depend on that vector
+// alone, and the values after any vector of the block are bit `lane` of the
+// words. Blocks or networks that fail a condition run on the sequential
+// engine, which carries the state across exactly.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "simulation/compiled_network.h"
+
+namespace gatesim {
+
+inline constexpr std::size_t kBlockVectors = 64;
+
+class ParallelEvaluator {
+ public:
+  explicit ParallelEvaluator(const CompiledNetwork& network);
+
+  // Checks conditions 2 to 4 against `values` and prepares the program of
+  // live gates. Must be called again after `values` changed other than by
+  // Commit().
+  bool Prepare(const std::vector<std::int8_t>& values);
+
+  // Decodes and evaluates the 64 vectors at `bytes` (n + 1 characters each).
+  // Returns false, having changed nothing observable, when a value character
+  // is not "0" or "1".
+  bool Evaluate(const char* bytes);
+
+  // The output lines of the block, one per vector, each of the same length.
+  const std::string& Lines() const { return lines_; }
+  std::size_t LineLength() const { return network_.output_signals.size() + 1; }
+
+  // The value of signal `index` after vector `lane` of the block.
+  std::int8_t Value(std::uint32_t index, std::size_t lane) const {
+    return static_cast<std::int8_t>((words_[index] >> lane) & 1);
+  }
+
+  // Stores the values after vector `lane` into `values`.
+  void Commit(std::size_t lane, std::vector<std::int8_t>& values) const;
+
+ private:
+  void FormatLines();
+
+  const CompiledNetwork& network_;
+  std::vector<std::uint64_t> words_;  // per signal
+  // The live gates, copied out for locality: inputs then outputs per gate.
+  std::vector<GateType> types_;
+  std::vector<std::uint32_t> pin_begin_;
+  std::vector<std::uint32_t> out_begin_;
+  std::vector<std::uint32_t> pins_;
+  std::vector<std::uint32_t> dynamic_;  // signals that change within a block
+  // (position in the vector, signal) for the last position of each input.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> input_positions_;
+  std::string lines_;
+};
+
+}  // namespace gatesim
