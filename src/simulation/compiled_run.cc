@@ -84,6 +84,7 @@ class CompiledRun {
     if (parallel_ok_ && parallel_.Evaluate(in_.data())) {
       const std::string& lines = parallel_.Lines();
       const std::size_t length = parallel_.LineLength();
+      counts_.block_vectors += kBlockVectors;
       for (std::size_t lane = 0; lane < kBlockVectors; ++lane) {
         Count(1);
         if (!sink_(std::string_view(lines.data() + lane * length, length))) {

@@ -94,6 +94,7 @@ RunResult RunFiles(NetworkTables& tables, const std::string& input_path,
   result.vectors = counts.vectors;
   result.passes = counts.passes;
   result.gate_evaluations = counts.gate_evaluations;
+  result.block_vectors = counts.block_vectors;
 
   FileStatus output_error = out.Close();
   if (in.Error()) {
@@ -107,7 +108,8 @@ RunResult RunFiles(NetworkTables& tables, const std::string& input_path,
 }
 
 template <typename Reader>
-std::string RunText(NetworkTables& tables, std::string_view vectors, const RunOptions& options) {
+std::string RunText(NetworkTables& tables, std::string_view vectors, const RunOptions& options,
+                    RunCounts& counts) {
   Reader in;
   in.OpenMemory(std::string(vectors));
   std::string output;
@@ -115,7 +117,6 @@ std::string RunText(NetworkTables& tables, std::string_view vectors, const RunOp
     output += line;
     return true;
   };
-  RunCounts counts;
   RunWith(tables, in, options, counts, sink);
   return output;
 }
@@ -131,9 +132,11 @@ RunResult RunVectors(NetworkTables& tables, const std::string& input_path,
 }
 
 std::string RunVectorText(NetworkTables& tables, std::string_view vectors,
-                          const RunOptions& options) {
-  if (options.engine == Engine::kLiteral) return RunText<TextInput>(tables, vectors, options);
-  return RunText<VectorSource>(tables, vectors, options);
+                          const RunOptions& options, RunCounts* counts) {
+  RunCounts ignored;
+  RunCounts& into = counts ? *counts : ignored;
+  if (options.engine == Engine::kLiteral) return RunText<TextInput>(tables, vectors, options, into);
+  return RunText<VectorSource>(tables, vectors, options, into);
 }
 
 }  // namespace gatesim

@@ -51,6 +51,7 @@ struct RunResult {
   std::uint64_t vectors = 0;
   std::uint64_t passes = 0;
   std::uint64_t gate_evaluations = 0;
+  std::uint64_t block_vectors = 0;
 };
 
 // The input file is opened first: when it cannot be opened (it is missing or
@@ -61,8 +62,8 @@ RunResult RunVectors(NetworkTables& tables, const std::string& input_path,
                      const std::string& output_path, const RunOptions& options = {});
 
 // Runs vectors given as text (CR LF read as LF, as from a file) and returns
-// the output bytes.
+// the output bytes; `counts`, when given, receives the run's counts.
 std::string RunVectorText(NetworkTables& tables, std::string_view vectors,
-                          const RunOptions& options = {});
+                          const RunOptions& options = {}, RunCounts* counts = nullptr);
 
 }  // namespace gatesim

@@ -1,0 +1,179 @@
+// The compiled engine against the literal evaluation on seeded random
+// networks and vector files: identical output bytes and identical tables
+// after every run. GATESIM_DIFFERENTIAL_CASES sets the number of cases (a
+// longer run: 200000, say) and GATESIM_DIFFERENTIAL_SEED the first seed.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "network/description_reader.h"
+#include "simulation/vector_run.h"
+#include "test_support.h"
+
+namespace gatesim {
+namespace {
+
+using testing::Describe;
+
+std::uint64_t EnvironmentNumber(const char* name, std::uint64_t fallback) {
+  const char* text = std::getenv(name);
+  return text ? std::strtoull(text, nullptr, 10) : fallback;
+}
+
+class Generator {
+ public:
+  explicit Generator(std::uint64_t seed) : random_(seed) {}
+
+  int Below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
+  bool Chance(int percent) { return Below(100) < percent; }
+
+  // A description: declared inputs and outputs, then gates either in driving
+  // order (each gate reads only signals declared or driven before it) or in
+  // any order, with loops, several drivers, "typ" as a signal, unknown
+  // types, and outputs written with a letter the first pass ignores (such a
+  // name is not entered into Signals by the load).
+  std::string Description() {
+    names_.clear();
+    const int pool = 2 + Below(12);
+    for (int i = 0; i < pool; ++i) names_.push_back(std::string(1, static_cast<char>('A' + i)));
+    if (Chance(20)) names_.push_back("typ");
+    if (Chance(10)) names_.push_back("");
+    if (Chance(10)) names_.push_back("a b");
+    const bool in_order = Chance(60);
+    std::string text;
+    std::vector<std::string> available;
+    const int inputs = Below(6);
+    for (int i = 0; i < inputs; ++i) {
+      std::string name = Pick();
+      text += "<input id='" + name + "'/>\n";
+      available.push_back(name);
+    }
+    const int outputs = Below(5);
+    const int gates = Below(Chance(10) ? 40 : 12);
+    for (int i = 0; i < outputs; ++i) {
+      std::string name =
+          in_order && gates > 0 && Chance(70) ? "n" + std::to_string(Below(gates)) : Pick();
+      text += "<output id='" + name + "'/>\n";
+    }
+    static const char* const kTypes[] = {"not", "or",  "and", "xor",  "not", "or",
+                                         "and", "xor", "AND", "nand", "",    "xor "};
+    for (int g = 0; g < gates; ++g) {
+      text += std::string("<gate type='") + kTypes[Below(12)] + "'>\n";
+      const int gate_inputs = Below(4);
+      for (int i = 0; i < gate_inputs; ++i) {
+        std::string name = in_order && !available.empty() && Chance(90)
+                               ? available[Below(static_cast<int>(available.size()))]
+                               : Pick();
+        text += "<input id='" + name + "'/>\n";
+      }
+      const int gate_outputs = Below(3) + (Chance(90) ? 1 : 0);
+      for (int i = 0; i < gate_outputs; ++i) {
+        std::string name = in_order && Chance(70) ? "n" + std::to_string(g) : Pick();
+        // "<wire" has the length of "<output" and is an output of the gate
+        // that the first pass does not declare.
+        text += (Chance(15) ? "<wire   id='" : "<output id='") + name + "'/>\n";
+        available.push_back(name);
+      }
+      if (!Chance(3)) text += "</gate>\n";
+    }
+    return text;
+  }
+
+  // Random edits as other loads, runs or hand-built tables might leave them:
+  // names removed from Signals (they read as 0 until entered), values
+  // changed, gate inputs that no vector sets (as compact descriptions give),
+  // records without "typ".
+  void Disturb(NetworkTables& tables) {
+    if (Chance(50)) {
+      std::erase_if(tables.InputNames, [this](const std::string&) { return Chance(40); });
+    }
+    for (GateRecord& gate : tables.GateList) {
+      if (Chance(5)) gate.erase(kTypeKey);
+    }
+    for (auto entry = tables.Signals.begin(); entry != tables.Signals.end();) {
+      int roll = Below(100);
+      if (roll < 8) {
+        entry = tables.Signals.erase(entry);
+        continue;
+      }
+      if (roll < 20) entry->second = Below(3) - 1;
+      ++entry;
+    }
+  }
+
+  // Vectors with "x", short and long lines, CR LF, with or without the final
+  // line end; sometimes long enough for blocks of 64.
+  std::string Vectors(std::size_t inputs) {
+    const int count = Chance(25) ? 60 + Below(100) : Below(6);
+    const int undefined_percent = Chance(70) ? 0 : Below(10);
+    const int irregular_percent = Chance(70) ? 0 : 5;
+    std::string text;
+    for (int v = 0; v < count; ++v) {
+      std::size_t length = inputs;
+      if (Chance(irregular_percent)) length += Below(3);
+      if (Chance(irregular_percent) && length > 0) length -= 1 + Below(static_cast<int>(length));
+      for (std::size_t i = 0; i < length; ++i) {
+        text += Chance(undefined_percent) ? "x2 "[Below(3)] : static_cast<char>('0' + Below(2));
+      }
+      if (v + 1 < count || Chance(50)) text += Chance(5) ? "\r\n" : "\n";
+    }
+    return text;
+  }
+
+ private:
+  std::string Pick() { return names_[Below(static_cast<int>(names_.size()))]; }
+
+  std::mt19937_64 random_;
+  std::vector<std::string> names_;
+};
+
+std::string Everything(const NetworkTables& tables) {
+  NetworkTables work_gate;
+  if (!tables.WorkGate.empty()) work_gate.GateList.push_back(tables.WorkGate);
+  return Describe(tables) + " W" + Describe(work_gate);
+}
+
+TEST(Differential, CompiledEngineMatchesLiteralEvaluation) {
+  const std::uint64_t cases = EnvironmentNumber("GATESIM_DIFFERENTIAL_CASES", 3000);
+  const std::uint64_t first_seed = EnvironmentNumber("GATESIM_DIFFERENTIAL_SEED", 1);
+  RunOptions literal;
+  literal.engine = Engine::kLiteral;
+  RunCounts compiled_counts;
+  for (std::uint64_t seed = first_seed; seed < first_seed + cases; ++seed) {
+    Generator generate(seed);
+    NetworkTables compiled_tables;
+    NetworkTables literal_tables;
+    std::string history;
+    const int steps = 1 + generate.Below(4);
+    for (int step = 0; step < steps; ++step) {
+      if (step == 0 || generate.Chance(30)) {
+        std::string description = generate.Description();
+        LoadDescriptionText(compiled_tables, description);
+        LoadDescriptionText(literal_tables, description);
+        history += "load:\n" + description;
+      }
+      if (generate.Chance(40)) {
+        Generator disturb(seed * 7919 + step);
+        disturb.Disturb(compiled_tables);
+        Generator same(seed * 7919 + step);
+        same.Disturb(literal_tables);
+        history += "disturbed: " + Describe(literal_tables) + "\n";
+      }
+      std::string vectors = generate.Vectors(literal_tables.InputNames.size());
+      history += "run:\n" + vectors + "\n";
+      std::string expected = RunVectorText(literal_tables, vectors, literal);
+      std::string actual = RunVectorText(compiled_tables, vectors, {}, &compiled_counts);
+      ASSERT_EQ(actual, expected) << "seed " << seed << "\n" << history;
+      ASSERT_EQ(Everything(compiled_tables), Everything(literal_tables)) << "seed " << seed << "\n"
+                                                                         << history;
+    }
+  }
+  // The cases must reach the 64-vector blocks, not only the sequential engine.
+  EXPECT_GT(compiled_counts.block_vectors * 10, compiled_counts.vectors);
+}
+
+}  // namespace
+}  // namespace gatesim
