@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <string>
 
+#include "cli/run_report.h"
 #include "network/description_reader.h"
 #include "network/table_dump.h"
 #include "simulation/vector_run.h"
@@ -26,10 +28,25 @@ FileStatus WriteOut(std::FILE* out, const std::string& text) {
   return std::nullopt;
 }
 
+FileStatus RunOne(const CommandLine& command, NetworkTables& tables, const std::string& input,
+                  const std::string& output, RunOptions options, std::FILE* err,
+                  bool show_progress) {
+  ProgressDisplay progress(err, show_progress);
+  options.progress = progress.Sink();
+  auto start = std::chrono::steady_clock::now();
+  RunResult result = RunVectors(tables, input, output, options);
+  std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+  progress.Clear();
+  if (command.stats && !result.error) {
+    std::fprintf(err, "gatesim: %s\n", FormatRunStats(input, result, seconds.count()).c_str());
+  }
+  return result.error;
+}
+
 }  // namespace
 
 int RunCommand(const CommandLine& command, NetworkTables& tables, std::FILE* out, std::FILE* err,
-               bool flush_each_line) {
+               bool flush_each_line, bool show_progress) {
   std::string output_path = kDefaultOutputFile;
   RunOptions options;
   options.echo = command.quiet ? nullptr : out;
@@ -45,7 +62,7 @@ int RunCommand(const CommandLine& command, NetworkTables& tables, std::FILE* out
         output_path = action.file;
         break;
       case Action::Kind::kRun:
-        error = RunVectors(tables, action.file, output_path, options).error;
+        error = RunOne(command, tables, action.file, output_path, options, err, show_progress);
         break;
       case Action::Kind::kDump:
         error = WriteOut(out, DumpTables(tables));
@@ -72,7 +89,8 @@ int GatesimMain(int argc, const char* const* argv) {
     return parsed.exit_status;
   }
   NetworkTables tables;
-  return RunCommand(*parsed.command, tables, stdout, stderr, ::isatty(STDOUT_FILENO) != 0);
+  return RunCommand(*parsed.command, tables, stdout, stderr, ::isatty(STDOUT_FILENO) != 0,
+                    ::isatty(STDERR_FILENO) != 0);
 }
 
 }  // namespace gatesim

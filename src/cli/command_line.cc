@@ -35,8 +35,12 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
   app.set_version_flag("--version", std::string("gatesim ") + kGatesimVersion);
 
   bool quiet = false;
+  bool stats = false;
   std::vector<std::string> loads, outputs, runs;
   app.add_flag("-q,--quiet", quiet, "do not copy output lines to standard output");
+  app.add_flag("--stats", stats,
+               "after each run, print vectors, passes, gate evaluations and their rates on "
+               "standard error");
   CLI::Option* load =
       app.add_option("-l,--load", loads,
                      "read a network description into the tables (adds to what earlier loads left)")
@@ -69,6 +73,7 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
 
   CommandLine command;
   command.quiet = quiet;
+  command.stats = stats;
   const std::map<const CLI::Option*, Action::Kind> kinds = {
       {load, Action::Kind::kLoad},
       {output, Action::Kind::kOutput},

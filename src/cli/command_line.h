@@ -16,6 +16,7 @@ struct Action {
 
 struct CommandLine {
   bool quiet = false;
+  bool stats = false;  // a summary of every run on standard error
   std::vector<Action> actions;
 };
 
