@@ -41,11 +41,12 @@ std::string FormatRunStats(const std::string& file, const RunResult& result, dou
   char text[512];
   std::snprintf(text, sizeof text,
                 "%llu vectors, %llu passes, %llu gate evaluations in %.3f s "
-                "(%.0f vectors/s, %.0f gate evaluations/s)",
+                "(%.0f vectors/s, %.0f gate evaluations/s; %llu vectors in blocks of 64)",
                 static_cast<unsigned long long>(result.vectors),
                 static_cast<unsigned long long>(result.passes),
                 static_cast<unsigned long long>(result.gate_evaluations), seconds,
-                PerSecond(result.vectors, seconds), PerSecond(result.gate_evaluations, seconds));
+                PerSecond(result.vectors, seconds), PerSecond(result.gate_evaluations, seconds),
+                static_cast<unsigned long long>(result.block_vectors));
   return file + ": " + text;
 }
 

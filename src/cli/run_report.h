@@ -34,7 +34,7 @@ class ProgressDisplay {
 };
 
 // "FILE: V vectors, P passes, G gate evaluations in S s (X vectors/s,
-// Y gate evaluations/s)".
+// Y gate evaluations/s; B vectors in blocks of 64)".
 std::string FormatRunStats(const std::string& file, const RunResult& result, double seconds);
 
 }  // namespace gatesim

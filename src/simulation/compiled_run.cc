@@ -72,12 +72,16 @@ class CompiledRun {
     }
   }
 
-  void Finish() { WriteBack(network_, values_, tables_); }
+  void Finish() {
+    CommitBlock();
+    WriteBack(network_, values_, tables_);
+  }
 
  private:
   // 64 whole vectors: at once when the evaluator allows, else one by one.
   bool RunBlock() {
     if (!prepared_) {
+      CommitBlock();
       parallel_ok_ = parallel_.Prepare(values_);
       prepared_ = true;
     }
@@ -92,7 +96,9 @@ class CompiledRun {
           return false;
         }
       }
-      parallel_.Commit(kBlockVectors - 1, values_);
+      // Blocks in a row need nothing from values_; it catches up when a
+      // vector runs sequentially or the run ends.
+      block_pending_ = true;
       in_.Consume(kBlockVectors * stride_);
       return true;
     }
@@ -106,6 +112,7 @@ class CompiledRun {
 
   // One vector from `available` bytes; inputs without a character get -1.
   bool RunVector(const char* bytes, std::size_t available) {
+    CommitBlock();
     const auto& inputs = network_.input_signals;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
       values_[inputs[i]] =
@@ -124,6 +131,11 @@ class CompiledRun {
     return sink_(line_);
   }
 
+  void CommitBlock() {
+    if (block_pending_) parallel_.Commit(kBlockVectors - 1, values_);
+    block_pending_ = false;
+  }
+
   void Count(std::uint64_t passes) {
     ++counts_.vectors;
     counts_.passes += passes;
@@ -140,6 +152,7 @@ class CompiledRun {
   const std::size_t stride_;
   bool prepared_ = false;
   bool parallel_ok_ = false;
+  bool block_pending_ = false;  // values_ lags behind the last block
   std::string line_;
 };
 

@@ -92,29 +92,34 @@ bool ParallelEvaluator::Evaluate(const char* bytes) {
     words_[signal] = word;
   }
 
+  // Every rule is one of three folds, possibly inverted; computing all three
+  // and selecting with masks avoids a branch per gate on its type.
+  struct Select {
+    std::uint64_t all, any, parity, invert;
+  };
+  constexpr std::uint64_t kOnes = ~std::uint64_t{0};
+  static_assert(static_cast<int>(GateType::kNot) == 0 && static_cast<int>(GateType::kXor) == 3);
+  static constexpr Select kSelect[] = {
+      {kOnes, 0, 0, kOnes},  // not: NAND
+      {0, kOnes, 0, 0},      // or
+      {kOnes, 0, 0, 0},      // and
+      {0, 0, kOnes, 0},      // xor
+  };
   std::uint64_t* words = words_.data();
   const std::uint32_t* pins = pins_.data();
   const std::size_t gates = types_.size();
   for (std::size_t g = 0; g < gates; ++g) {
-    std::uint32_t p = pin_begin_[g];
+    std::uint64_t all = kOnes, any = 0, parity = 0;
     const std::uint32_t out = out_begin_[g];
-    std::uint64_t result;
-    switch (types_[g]) {
-      case GateType::kAnd:
-      case GateType::kNot:
-        result = ~std::uint64_t{0};
-        for (; p < out; ++p) result &= words[pins[p]];
-        if (types_[g] == GateType::kNot) result = ~result;
-        break;
-      case GateType::kOr:
-        result = 0;
-        for (; p < out; ++p) result |= words[pins[p]];
-        break;
-      default:
-        result = 0;
-        for (; p < out; ++p) result ^= words[pins[p]];
-        break;
+    for (std::uint32_t p = pin_begin_[g]; p < out; ++p) {
+      std::uint64_t word = words[pins[p]];
+      all &= word;
+      any |= word;
+      parity ^= word;
     }
+    const Select& select = kSelect[static_cast<int>(types_[g])];
+    std::uint64_t result =
+        ((all & select.all) | (any & select.any) | (parity & select.parity)) ^ select.invert;
     for (std::uint32_t q = out, end = pin_begin_[g + 1]; q < end; ++q) words[pins[q]] = result;
   }
   FormatLines();
