@@ -46,30 +46,53 @@ bool ParallelEvaluator::Prepare(const std::vector<std::int8_t>& values) {
     if (!defined[s]) return false;
   }
 
-  types_.clear();
-  pin_begin_.clear();
-  out_begin_.clear();
-  pins_.clear();
+  zeros_ = static_cast<std::uint32_t>(net.signal_count());
+  ones_ = zeros_ + 1;
+  scratch_ = zeros_ + 2;
+  steps_.clear();
   for (std::size_t g = 0; g < gates; ++g) {
     if (!live[g]) continue;
-    types_.push_back(net.gate_types[g]);
-    pin_begin_.push_back(static_cast<std::uint32_t>(pins_.size()));
-    pins_.insert(pins_.end(), net.pins.begin() + net.pin_begin[g],
-                 net.pins.begin() + net.out_begin[g]);
-    out_begin_.push_back(static_cast<std::uint32_t>(pins_.size()));
-    pins_.insert(pins_.end(), net.pins.begin() + net.out_begin[g],
-                 net.pins.begin() + net.pin_begin[g + 1]);
+    const std::uint32_t* pins = net.pins.data();
+    AddGate(net.gate_types[g], pins + net.pin_begin[g], net.out_begin[g] - net.pin_begin[g],
+            pins + net.out_begin[g], net.pin_begin[g + 1] - net.out_begin[g]);
   }
-  pin_begin_.push_back(static_cast<std::uint32_t>(pins_.size()));
 
   // Signals that do not change within a block hold their value in every lane.
-  words_.resize(net.signal_count());
+  words_.assign(net.signal_count() + 3, 0);
+  words_[ones_] = ~std::uint64_t{0};
   dynamic_.clear();
-  for (std::size_t s = 0; s < words_.size(); ++s) {
+  for (std::size_t s = 0; s < net.signal_count(); ++s) {
     words_[s] = values[s] == 1 ? ~std::uint64_t{0} : 0;
     if (dynamic[s]) dynamic_.push_back(static_cast<std::uint32_t>(s));
   }
   return true;
+}
+
+void ParallelEvaluator::AddGate(GateType type, const std::uint32_t* inputs, std::size_t input_count,
+                                const std::uint32_t* outputs, std::size_t output_count) {
+  if (output_count == 0) return;
+  // and, or and xor fold pairwise; "not" (NAND) folds as and until its last
+  // step.
+  const GateType fold = type == GateType::kNot ? GateType::kAnd : type;
+  if (input_count == 0) {
+    // The value of a gate without inputs: and 1, the others 0.
+    std::uint32_t constant = type == GateType::kAnd ? ones_ : zeros_;
+    steps_.push_back({constant, constant, outputs[0], GateType::kAnd});
+  } else if (input_count == 1) {
+    // x op x is x for and and or (and ~x for NAND); xor needs x ^ 0.
+    std::uint32_t other = type == GateType::kXor ? zeros_ : inputs[0];
+    steps_.push_back({inputs[0], other, outputs[0], type});
+  } else {
+    std::uint32_t folded = inputs[0];
+    for (std::size_t i = 1; i + 1 < input_count; ++i) {
+      steps_.push_back({folded, inputs[i], scratch_, fold});
+      folded = scratch_;
+    }
+    steps_.push_back({folded, inputs[input_count - 1], outputs[0], type});
+  }
+  for (std::size_t i = 1; i < output_count; ++i) {
+    steps_.push_back({outputs[0], outputs[0], outputs[i], GateType::kAnd});
+  }
 }
 
 bool ParallelEvaluator::Evaluate(const char* bytes) {
@@ -92,8 +115,8 @@ bool ParallelEvaluator::Evaluate(const char* bytes) {
     words_[signal] = word;
   }
 
-  // Every rule is one of three folds, possibly inverted; computing all three
-  // and selecting with masks avoids a branch per gate on its type.
+  // Every rule is one of three folds of two words, possibly inverted;
+  // computing all three and selecting with masks avoids a branch per step.
   struct Select {
     std::uint64_t all, any, parity, invert;
   };
@@ -106,21 +129,12 @@ bool ParallelEvaluator::Evaluate(const char* bytes) {
       {0, 0, kOnes, 0},      // xor
   };
   std::uint64_t* words = words_.data();
-  const std::uint32_t* pins = pins_.data();
-  const std::size_t gates = types_.size();
-  for (std::size_t g = 0; g < gates; ++g) {
-    std::uint64_t all = kOnes, any = 0, parity = 0;
-    const std::uint32_t out = out_begin_[g];
-    for (std::uint32_t p = pin_begin_[g]; p < out; ++p) {
-      std::uint64_t word = words[pins[p]];
-      all &= word;
-      any |= word;
-      parity ^= word;
-    }
-    const Select& select = kSelect[static_cast<int>(types_[g])];
-    std::uint64_t result =
-        ((all & select.all) | (any & select.any) | (parity & select.parity)) ^ select.invert;
-    for (std::uint32_t q = out, end = pin_begin_[g + 1]; q < end; ++q) words[pins[q]] = result;
+  for (const Step& step : steps_) {
+    const std::uint64_t a = words[step.a], b = words[step.b];
+    const Select& select = kSelect[static_cast<int>(step.type)];
+    words[step.out] =
+        (((a & b) & select.all) | ((a | b) & select.any) | ((a ^ b) & select.parity)) ^
+        select.invert;
   }
   FormatLines();
   return true;

@@ -61,13 +61,22 @@ class ParallelEvaluator {
  private:
   void FormatLines();
 
+  // One step of the block program: words[out] = rule(words[a], words[b]).
+  // Every live gate becomes one or more steps: gates of more inputs fold
+  // through a scratch word, gates of one or no input read a constant word,
+  // further outputs copy the first.
+  struct Step {
+    std::uint32_t a, b, out;
+    GateType type;
+  };
+  void AddGate(GateType type, const std::uint32_t* inputs, std::size_t input_count,
+               const std::uint32_t* outputs, std::size_t output_count);
+
   const CompiledNetwork& network_;
-  std::vector<std::uint64_t> words_;  // per signal
-  // The live gates, copied out for locality: inputs then outputs per gate.
-  std::vector<GateType> types_;
-  std::vector<std::uint32_t> pin_begin_;
-  std::vector<std::uint32_t> out_begin_;
-  std::vector<std::uint32_t> pins_;
+  // Per signal, then the words all zeros, all ones and the scratch word.
+  std::vector<std::uint64_t> words_;
+  std::uint32_t zeros_ = 0, ones_ = 0, scratch_ = 0;
+  std::vector<Step> steps_;
   std::vector<std::uint32_t> dynamic_;  // signals that change within a block
   // (position in the vector, signal) for the last position of each input.
   std::vector<std::pair<std::uint32_t, std::uint32_t>> input_positions_;
