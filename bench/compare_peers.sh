@@ -4,11 +4,13 @@
 # descriptions so that every tool reads the same bits, and checks that
 # gatesim's output file is byte-identical to Verilator's.
 #
-# usage: bench/compare_peers.sh [-r RUNS] [-n VECTORS] [-i] [CIRCUIT...]
+# usage: bench/compare_peers.sh [-r RUNS] [-n VECTORS] [-i] [-k] [CIRCUIT...]
 #   -r RUNS     timed runs per tool, alternating, median reported (default 3)
 #   -n VECTORS  random vectors (default 100000, seed 1)
 #   -i          also run Icarus Verilog, on ICARUS_VECTORS (default 1000;
 #               100 for the EPFL multiplier): it takes minutes per 100,000
+#   -k          keep the Verilator build of an earlier run of this script
+#               (its build time is taken from that run)
 #   CIRCUIT     default: c6288 c7552 multiplier
 # Environment: BENCH_KIT (default ../shared/bench from the repository root),
 #   NETLISTS (default BENCH_KIT/../netlists), GATESIM (default
@@ -25,11 +27,11 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BENCH_KIT=$(cd "${BENCH_KIT:-$ROOT/../shared/bench}" && pwd)
 NETLISTS=$(cd "${NETLISTS:-$BENCH_KIT/../netlists}" && pwd)
 WORK=${WORK:-/tmp/gatesim-peers}
-RUNS=3 COUNT=100000 ICARUS=0
-while getopts "r:n:i" opt; do
+RUNS=3 COUNT=100000 ICARUS=0 KEEP=0
+while getopts "r:n:ik" opt; do
   case $opt in
-    r) RUNS=$OPTARG ;; n) COUNT=$OPTARG ;; i) ICARUS=1 ;;
-    *) sed -n '2,22p' "$0"; exit 2 ;;
+    r) RUNS=$OPTARG ;; n) COUNT=$OPTARG ;; i) ICARUS=1 ;; k) KEEP=1 ;;
+    *) sed -n '2,24p' "$0"; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -79,8 +81,12 @@ for name in "${CIRCUITS[@]}"; do
   echo "== $name: preparing $COUNT vectors" >&2
   prepare "$name" "$COUNT"
   gates=$(grep -c "<ga" "$dir/$name.desc")
-  echo "== $name: building with Verilator" >&2
-  "$BENCH_KIT/peers/run_peers.sh" -p verilator -w "$dir/peers" "$dir/$name.bench" "$COUNT" >"$dir/peers.log"
+  if [ "$KEEP" = 1 ] && [ -x "$dir/peers/verilator/obj_dir/sim" ] && [ -f "$dir/peers.log" ]; then
+    echo "== $name: reusing the Verilator build of an earlier run" >&2
+  else
+    echo "== $name: building with Verilator" >&2
+    "$BENCH_KIT/peers/run_peers.sh" -p verilator -w "$dir/peers" "$dir/$name.bench" "$COUNT" >"$dir/peers.log"
+  fi
   build=$(grep "peer=verilator phase=build" "$dir/peers.log" | sed -E 's/.*median_s=([0-9.]+).*/\1/')
   sim=$dir/peers/verilator/obj_dir/sim
   cmp -s "$dir/vec_$COUNT.tbvec" "$dir/peers/vec_${COUNT}_s1.tbvec" ||

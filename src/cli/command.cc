@@ -88,8 +88,11 @@ int GatesimMain(int argc, const char* const* argv) {
     std::fputs(parsed.message.c_str(), parsed.message_is_error ? stderr : stdout);
     return parsed.exit_status;
   }
-  NetworkTables tables;
-  return RunCommand(*parsed.command, tables, stdout, stderr, ::isatty(STDOUT_FILENO) != 0,
+  // The process ends right after the actions: freeing millions of map nodes
+  // one by one would take longer than many runs, so the tables stay
+  // allocated (still reachable, so leak checkers stay quiet).
+  static NetworkTables* tables = new NetworkTables;
+  return RunCommand(*parsed.command, *tables, stdout, stderr, ::isatty(STDOUT_FILENO) != 0,
                     ::isatty(STDERR_FILENO) != 0);
 }
 
