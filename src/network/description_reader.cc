@@ -1,6 +1,9 @@
 #include "network/description_reader.h"
 
+#include <algorithm>
 #include <optional>
+#include <unordered_set>
+#include <vector>
 
 #include "network/text_input.h"
 
@@ -26,7 +29,12 @@ class Scanner {
 
   // Discards `count` characters; false when the text ends first.
   bool Skip(int count) {
-    for (int i = 0; i < count; ++i) Get();
+    if (text_.size() - pos_ < static_cast<std::size_t>(count)) {
+      pos_ = text_.size();
+      at_end_ = true;
+    } else {
+      pos_ += static_cast<std::size_t>(count);
+    }
     return !at_end_;
   }
 
@@ -62,44 +70,67 @@ class Scanner {
   bool at_end_ = false;
 };
 
+// Every name the first pass reads is set to -1, in whatever order: the
+// names are collected, and each distinct one is stored once, in key order,
+// so that the map is filled from its end instead of searched per element.
+class UndefinedNames {
+ public:
+  explicit UndefinedNames(std::size_t text_size) { seen_.reserve(text_size / 32); }
+
+  void Add(std::string_view name) {
+    if (seen_.insert(name).second) distinct_.push_back(name);
+  }
+
+  void Store(SignalMap& signals) {
+    std::sort(distinct_.begin(), distinct_.end());
+    auto hint = signals.begin();
+    for (std::string_view name : distinct_) {
+      hint = signals.insert_or_assign(hint, std::string(name), kUndefined);
+      ++hint;
+    }
+  }
+
+ private:
+  std::unordered_set<std::string_view> seen_;
+  std::vector<std::string_view> distinct_;
+};
+
 // First pass: one "i" or "o" element after its letter.
-bool ReadSignalElement(Scanner& in, int letter, bool in_gate, NetworkTables& tables) {
+bool ReadSignalElement(Scanner& in, int letter, bool in_gate, NetworkTables& tables,
+                       UndefinedNames& names) {
   if (!in.Skip(letter == 'o' ? kOutputSkip : kInputSkip)) return false;
   std::optional<std::string_view> value = in.ReadValue();
   if (!value) return false;
-  std::string name(*value);
-  tables.Signals[name] = kUndefined;
+  names.Add(*value);
   if (letter == 'i') {
-    tables.InputNames.push_back(std::move(name));
+    tables.InputNames.emplace_back(*value);
   } else if (!in_gate) {
-    tables.OutputNames.push_back(std::move(name));
+    tables.OutputNames.emplace_back(*value);
   }
   return true;
 }
 
 void ReadSignals(std::string_view text, NetworkTables& tables) {
   Scanner in(text);
+  UndefinedNames names(text.size());
   bool in_gate = false;
-  int c = in.Get();
-  while (!in.AtEnd()) {
-    if (c == '<') {
-      int letter = in.Get();
-      if (letter == 'g') {
-        in_gate = true;
-      } else if (letter == '/') {
-        in_gate = false;
-      } else if (letter == 'i' || letter == 'o') {
-        if (!ReadSignalElement(in, letter, in_gate, tables)) return;
-      }
+  // Only the letter after each "<" matters; the rest is skipped in one go.
+  while (in.SkipPastOpen()) {
+    int letter = in.Get();
+    if (letter == 'g') {
+      in_gate = true;
+    } else if (letter == '/') {
+      in_gate = false;
+    } else if (letter == 'i' || letter == 'o') {
+      if (!ReadSignalElement(in, letter, in_gate, tables, names)) break;
     }
-    c = in.Get();
   }
+  names.Store(tables.Signals);
 }
 
-// Second pass: one gate after its "<g"; true when its closing element was
-// found and the record appended.
-bool ReadGate(Scanner& in, NetworkTables& tables) {
-  GateRecord& gate = tables.WorkGate;
+// Second pass: one gate after its "<g", read into `gate`; true when its
+// closing element was found.
+bool ReadGate(Scanner& in, GateRecord& gate) {
   gate.clear();
   if (!in.Skip(kOutputSkip)) return false;
   std::optional<std::string_view> type = in.ReadValue();
@@ -116,19 +147,26 @@ bool ReadGate(Scanner& in, NetworkTables& tables) {
     if (!name) return false;
     gate[std::string(*name)] = is_input ? kRoleIn : kRoleOut;
   }
-  tables.GateList.push_back(gate);
   return true;
 }
 
+// Each gate is read into a record of its own and moved into GateList;
+// WorkGate ends as the reader leaves it, holding the last gate read (whole
+// or cut off).
 void ReadGates(std::string_view text, NetworkTables& tables) {
   Scanner in(text);
-  int c = in.Get();
-  while (!in.AtEnd()) {
-    if (c == '<' && in.Get() == 'g') {
-      if (!ReadGate(in, tables)) return;
-    }
-    c = in.Get();
+  GateRecord gate;
+  bool any_gate = false;
+  bool last_appended = false;
+  while (in.SkipPastOpen()) {
+    if (in.Get() != 'g') continue;
+    any_gate = true;
+    last_appended = ReadGate(in, gate);
+    if (!last_appended) break;
+    tables.GateList.push_back(std::move(gate));
   }
+  if (!any_gate) return;
+  tables.WorkGate = last_appended ? tables.GateList.back() : std::move(gate);
 }
 
 }  // namespace
