@@ -9,12 +9,6 @@
 #include <cstring>
 
 namespace gatesim {
-namespace {
-
-constexpr std::size_t kReadSize = 1 << 20;
-
-}  // namespace
-
 VectorSource::~VectorSource() {
   if (fd_ >= 0) ::close(fd_);
 }
@@ -67,14 +61,15 @@ std::size_t VectorSource::Fill(std::size_t count) {
       end_ -= pos_;
       pos_ = 0;
     }
-    std::size_t want = std::max(count, kReadSize) + 1;
+    std::size_t want = std::max(count, read_size_) + 1;
     if (buffer_.size() < end_ + want) buffer_.resize(end_ + want);
     std::size_t start = end_;
     if (held_cr_) {
       buffer_[end_++] = '\r';
       held_cr_ = false;
     }
-    ssize_t got = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+    std::size_t room = std::min(buffer_.size() - end_, read_size_);
+    ssize_t got = ::read(fd_, buffer_.data() + end_, room);
     if (got > 0) {
       end_ += static_cast<std::size_t>(got);
     } else if (got == 0) {

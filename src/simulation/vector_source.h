@@ -16,7 +16,8 @@ namespace gatesim {
 
 class VectorSource {
  public:
-  VectorSource() = default;
+  // `read_size`: bytes asked of the system per read (small only in tests).
+  explicit VectorSource(std::size_t read_size = 1 << 20) : read_size_(read_size) {}
   VectorSource(const VectorSource&) = delete;
   VectorSource& operator=(const VectorSource&) = delete;
   ~VectorSource();
@@ -40,6 +41,7 @@ class VectorSource {
  private:
   std::size_t Translate(std::size_t from, std::size_t to);
 
+  std::size_t read_size_;
   int fd_ = -1;
   bool eof_ = false;
   bool held_cr_ = false;  // a carriage return at a read's end, waiting for its successor
