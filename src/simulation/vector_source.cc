@@ -37,6 +37,7 @@ void VectorSource::OpenMemory(std::string_view contents) {
 // end. A CR in the last byte is held back until the next read shows what
 // follows it.
 std::size_t VectorSource::Translate(std::size_t from, std::size_t to) {
+  if (from == to) return to;
   char* bytes = buffer_.data();
   const char* cr = static_cast<const char*>(std::memchr(bytes + from, '\r', to - from));
   if (!cr) return to;
