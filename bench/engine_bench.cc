@@ -178,7 +178,8 @@ BENCHMARK_CAPTURE(BM_Load, layered, kLayered)->Arg(100000)->Unit(benchmark::kMil
 BENCHMARK_CAPTURE(BM_EvaluateLiteral, multiplier, kMultiplier)->Arg(8)->Arg(16)->Arg(32);
 BENCHMARK_CAPTURE(BM_EvaluateCompiled, multiplier, kMultiplier)->Arg(8)->Arg(16)->Arg(32);
 BENCHMARK_CAPTURE(BM_EvaluateBlock, multiplier, kMultiplier)->Arg(8)->Arg(16)->Arg(32);
-BENCHMARK_CAPTURE(BM_EvaluateLiteral, reverse_chain, kChain)->Arg(1000)->Arg(10000);
+// The literal chain of 10000 takes minutes: its first vector runs 10000 passes.
+BENCHMARK_CAPTURE(BM_EvaluateLiteral, reverse_chain, kChain)->Arg(1000);
 BENCHMARK_CAPTURE(BM_EvaluateCompiled, reverse_chain, kChain)->Arg(1000)->Arg(10000);
 BENCHMARK_CAPTURE(BM_EvaluateLiteral, layered, kLayered)
     ->Arg(100000)
