@@ -10,7 +10,7 @@ ParallelEvaluator::ParallelEvaluator(const CompiledNetwork& network) : network_(
   for (std::size_t p = inputs.size(); p-- > 0;) {
     if (seen[inputs[p]]) continue;
     seen[inputs[p]] = true;
-    input_positions_.emplace_back(static_cast<std::uint32_t>(p), inputs[p]);
+    input_positions_.push_back({static_cast<std::uint32_t>(p), inputs[p], true});
   }
 }
 
@@ -44,6 +44,12 @@ bool ParallelEvaluator::Prepare(const std::vector<std::int8_t>& values) {
   }
   for (std::uint32_t s : net.output_signals) {
     if (!defined[s]) return false;
+  }
+
+  checked_positions_.clear();
+  for (InputPosition& input : input_positions_) {
+    input.checked = last_live_driver[input.signal] == kNone;
+    if (input.checked) checked_positions_.push_back(input.position);
   }
 
   zeros_ = static_cast<std::uint32_t>(net.signal_count());
@@ -98,15 +104,16 @@ void ParallelEvaluator::AddGate(GateType type, const std::uint32_t* inputs, std:
 bool ParallelEvaluator::Evaluate(const char* bytes) {
   const std::size_t n = network_.input_signals.size();
   const std::size_t stride = n + 1;
-  // "0" and "1" differ from 0x30 in bit 0 only.
+  // Checked before anything changes: the words of the last block must stay
+  // intact for Commit(). "0" and "1" differ from 0x30 in bit 0 only.
   unsigned bad = 0;
   for (std::size_t lane = 0; lane < kBlockVectors; ++lane) {
     const unsigned char* vector = reinterpret_cast<const unsigned char*>(bytes + lane * stride);
-    for (std::size_t i = 0; i < n; ++i) bad |= (vector[i] ^ 0x30u) & ~1u;
+    for (std::uint32_t position : checked_positions_) bad |= (vector[position] ^ 0x30u) & ~1u;
   }
   if (bad) return false;
 
-  for (auto [position, signal] : input_positions_) {
+  for (auto [position, signal, checked] : input_positions_) {
     std::uint64_t word = 0;
     const char* column = bytes + position;
     for (std::size_t lane = 0; lane < kBlockVectors; ++lane) {

@@ -2,9 +2,12 @@
 // that provably gives the bytes and the final Signals of the sequential
 // evaluation. Conditions, all checked here:
 //
-// 1. Every character of the block that gives an input value is "0" or "1",
-//    and the block holds 64 whole vectors (64 * (n + 1) characters), so the
-//    end of the file is not reached within it.
+// 1. The block holds 64 whole vectors (64 * (n + 1) characters), so the end
+//    of the file is not reached within it, and every character that decides
+//    an input's value is "0" or "1". A character decides nothing when a
+//    later character of the vector sets the same name, or when a live gate
+//    (below) drives the name: by condition 3 every read of it then sees the
+//    gate's result, and the gate's result is what stays.
 // 2. Liveness, from the values at the start of the block: in list order, a
 //    gate of a known type is live when each of its inputs is in InputNames,
 //    or is driven by an earlier live gate, or holds a defined value. With
@@ -78,8 +81,14 @@ class ParallelEvaluator {
   std::uint32_t zeros_ = 0, ones_ = 0, scratch_ = 0;
   std::vector<Step> steps_;
   std::vector<std::uint32_t> dynamic_;  // signals that change within a block
-  // (position in the vector, signal) for the last position of each input.
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> input_positions_;
+  // The last position in the vector of each input name; `checked` when its
+  // character must be "0" or "1" (no live gate drives the name).
+  struct InputPosition {
+    std::uint32_t position, signal;
+    bool checked;
+  };
+  std::vector<InputPosition> input_positions_;
+  std::vector<std::uint32_t> checked_positions_;
   std::string lines_;
 };
 
