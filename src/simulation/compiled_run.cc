@@ -1,7 +1,9 @@
 #include "simulation/compiled_run.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 #include "simulation/compiled_network.h"
@@ -59,15 +61,25 @@ class CompiledRun {
     ProgressClock clock(progress, network_.gate_count());
     const std::size_t block_bytes = kBlockVectors * stride_;
     for (;;) {
-      if (in_.Fill(block_bytes) >= block_bytes) {
-        if (!RunBlock()) return false;
-      } else {
-        std::size_t available = in_.Fill(stride_);
-        bool last = available < stride_;
-        if (!RunVector(in_.data(), available)) return false;
-        in_.Consume(last ? available : stride_);
-        if (last) return true;
+      const std::size_t available = in_.Fill(block_bytes);
+      // Whole vectors: all their characters are there. The vector during
+      // which the file ends is whole too when only its discarded character
+      // is missing; it is then the last.
+      std::size_t whole = available / stride_;
+      bool ends = false;
+      if (available < block_bytes && available % stride_ == stride_ - 1) {
+        ++whole;
+        ends = true;
       }
+      if (whole == 0) {  // the last vector, some of its inputs at -1
+        bool go_on = RunVector(in_.data(), available);
+        in_.Consume(available);
+        return go_on;
+      }
+      const std::size_t count = std::min(whole, kBlockVectors);
+      ends = ends && count == whole;
+      if (!RunBlock(count, ends)) return false;
+      if (ends) return true;
       clock.Tick(counts_);
     }
   }
@@ -78,36 +90,50 @@ class CompiledRun {
   }
 
  private:
-  // 64 whole vectors: at once when the evaluator allows, else one by one.
-  bool RunBlock() {
+  // `count` whole vectors (the last without its discarded character when
+  // `ends`): at once when the evaluator allows, else one by one.
+  bool RunBlock(std::size_t count, bool ends) {
+    const std::size_t bytes = count * stride_ - (ends ? 1 : 0);
     if (!prepared_) {
       CommitBlock();
       parallel_ok_ = parallel_.Prepare(values_);
       prepared_ = true;
     }
-    if (parallel_ok_ && parallel_.Evaluate(in_.data())) {
+    if (parallel_ok_ && parallel_.Evaluate(BlockBytes(count, bytes))) {
       const std::string& lines = parallel_.Lines();
       const std::size_t length = parallel_.LineLength();
-      counts_.block_vectors += kBlockVectors;
-      for (std::size_t lane = 0; lane < kBlockVectors; ++lane) {
+      counts_.block_vectors += count;
+      for (std::size_t lane = 0; lane < count; ++lane) {
         Count(1);
         if (!sink_(std::string_view(lines.data() + lane * length, length))) {
-          parallel_.Commit(lane, values_);
+          pending_lane_ = lane;
           return false;
         }
       }
       // Blocks in a row need nothing from values_; it catches up when a
       // vector runs sequentially or the run ends.
-      block_pending_ = true;
-      in_.Consume(kBlockVectors * stride_);
+      pending_lane_ = count - 1;
+      in_.Consume(bytes);
       return true;
     }
     prepared_ = false;
-    for (std::size_t lane = 0; lane < kBlockVectors; ++lane) {
-      if (!RunVector(in_.data(), stride_)) return false;
-      in_.Consume(stride_);
+    for (std::size_t lane = 0; lane < count; ++lane) {
+      const std::size_t size = std::min(stride_, bytes - lane * stride_);
+      if (!RunVector(in_.data(), size)) return false;
+      in_.Consume(size);
     }
     return true;
+  }
+
+  // The bytes of 64 vectors: the input itself, or for a short block a copy
+  // filled up with repeats of its first vector (lanes whose lines are never
+  // used).
+  const char* BlockBytes(std::size_t count, std::size_t bytes) {
+    if (count == kBlockVectors && bytes == count * stride_) return in_.data();
+    padded_.assign(in_.data(), bytes);
+    padded_.resize(count * stride_, '\n');
+    while (padded_.size() < kBlockVectors * stride_) padded_.append(padded_, 0, stride_);
+    return padded_.data();
   }
 
   // One vector from `available` bytes; inputs without a character get -1.
@@ -132,8 +158,8 @@ class CompiledRun {
   }
 
   void CommitBlock() {
-    if (block_pending_) parallel_.Commit(kBlockVectors - 1, values_);
-    block_pending_ = false;
+    if (pending_lane_ != kNoLane) parallel_.Commit(pending_lane_, values_);
+    pending_lane_ = kNoLane;
   }
 
   void Count(std::uint64_t passes) {
@@ -152,7 +178,10 @@ class CompiledRun {
   const std::size_t stride_;
   bool prepared_ = false;
   bool parallel_ok_ = false;
-  bool block_pending_ = false;  // values_ lags behind the last block
+  // When values_ lags behind a block: the vector of the block it should show.
+  static constexpr std::size_t kNoLane = SIZE_MAX;
+  std::size_t pending_lane_ = kNoLane;
+  std::string padded_;
   std::string line_;
 };
 

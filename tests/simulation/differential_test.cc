@@ -112,6 +112,16 @@ class Generator {
     }
   }
 
+  // `count` random vectors of "0" and "1", one per line.
+  std::string Vectors(std::size_t inputs, int count) {
+    std::string text;
+    for (int v = 0; v < count; ++v) {
+      for (std::size_t i = 0; i < inputs; ++i) text += static_cast<char>('0' + Below(2));
+      text += '\n';
+    }
+    return text;
+  }
+
   // Vectors with "x", short and long lines, CR LF, with or without the final
   // line end; sometimes long enough for blocks of 64.
   std::string Vectors(std::size_t inputs) {
@@ -181,6 +191,31 @@ TEST(Differential, CompiledEngineMatchesLiteralEvaluation) {
   }
   // The cases must reach the 64-vector blocks, not only the sequential engine.
   EXPECT_GT(compiled_counts.block_vectors * 20, compiled_counts.vectors);
+}
+
+// A run stopped by a failed write (a full disk) stops at the same vector
+// with both engines, in the middle of a block of 64 too, and leaves the
+// same tables.
+TEST(Differential, RunStoppedByFailedWriteLeavesSameTables) {
+  testing::ScratchDir dir;
+  // The outputs echo the inputs, so the state shows which vector ran last.
+  const char* description =
+      "<input id='a'/><input id='b'/><output id='y'/><output id='z'/>"
+      "<gate type='and'><input id='a'/><output id='y'/></gate>"
+      "<gate type='xor'><input id='b'/><output id='z'/></gate>";
+  NetworkTables compiled = testing::Load(description);
+  NetworkTables literal = testing::Load(description);
+  Generator generate(99);
+  testing::WriteFile(dir.File("in"), generate.Vectors(literal.InputNames.size(), 40000));
+  RunOptions literal_options;
+  literal_options.engine = Engine::kLiteral;
+  RunResult from_literal = RunVectors(literal, dir.File("in"), "/dev/full", literal_options);
+  RunResult from_compiled = RunVectors(compiled, dir.File("in"), "/dev/full");
+  ASSERT_TRUE(from_literal.error.has_value());
+  ASSERT_TRUE(from_compiled.error.has_value());
+  EXPECT_EQ(from_compiled.vectors, from_literal.vectors);
+  EXPECT_GT(from_compiled.block_vectors, 0u);
+  EXPECT_EQ(Everything(compiled), Everything(literal));
 }
 
 }  // namespace
