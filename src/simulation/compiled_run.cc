@@ -102,9 +102,9 @@ class CompiledRun {
     if (parallel_ok_ && parallel_.Evaluate(BlockBytes(count, bytes))) {
       const std::string& lines = parallel_.Lines();
       const std::size_t length = parallel_.LineLength();
-      counts_.block_vectors += count;
       for (std::size_t lane = 0; lane < count; ++lane) {
         Count(1);
+        ++counts_.block_vectors;
         if (!sink_(std::string_view(lines.data() + lane * length, length))) {
           pending_lane_ = lane;
           return false;

@@ -112,16 +112,6 @@ class Generator {
     }
   }
 
-  // `count` random vectors of "0" and "1", one per line.
-  std::string Vectors(std::size_t inputs, int count) {
-    std::string text;
-    for (int v = 0; v < count; ++v) {
-      for (std::size_t i = 0; i < inputs; ++i) text += static_cast<char>('0' + Below(2));
-      text += '\n';
-    }
-    return text;
-  }
-
   // Vectors with "x", short and long lines, CR LF, with or without the final
   // line end; sometimes long enough for blocks of 64.
   std::string Vectors(std::size_t inputs) {
@@ -205,8 +195,13 @@ TEST(Differential, RunStoppedByFailedWriteLeavesSameTables) {
       "<gate type='xor'><input id='b'/><output id='z'/></gate>";
   NetworkTables compiled = testing::Load(description);
   NetworkTables literal = testing::Load(description);
-  Generator generate(99);
-  testing::WriteFile(dir.File("in"), generate.Vectors(literal.InputNames.size(), 40000));
+  // Vector v sets a and b to its two lowest bits: neighbours differ.
+  std::string vectors;
+  for (int v = 0; v < 40000; ++v) {
+    std::string ab = {static_cast<char>('0' + (v & 1)), static_cast<char>('0' + ((v >> 1) & 1))};
+    vectors += ab + ab + "\n";
+  }
+  testing::WriteFile(dir.File("in"), vectors);
   RunOptions literal_options;
   literal_options.engine = Engine::kLiteral;
   RunResult from_literal = RunVectors(literal, dir.File("in"), "/dev/full", literal_options);
