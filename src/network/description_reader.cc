@@ -1,8 +1,9 @@
 #include "network/description_reader.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <optional>
-#include <unordered_set>
 #include <vector>
 
 #include "network/text_input.h"
@@ -73,12 +74,30 @@ class Scanner {
 // Every name the first pass reads is set to -1, in whatever order: the
 // names are collected, and each distinct one is stored once, in key order,
 // so that the map is filled from its end instead of searched per element.
+// The names are views into the description text; an open-addressing table
+// finds repeats without an allocation per name.
 class UndefinedNames {
  public:
-  explicit UndefinedNames(std::size_t text_size) { seen_.reserve(text_size / 32); }
+  explicit UndefinedNames(std::size_t text_size) {
+    std::size_t capacity = 1024;
+    while (capacity < text_size / 64) capacity *= 2;
+    slots_.resize(capacity);
+  }
 
   void Add(std::string_view name) {
-    if (seen_.insert(name).second) distinct_.push_back(name);
+    if (2 * (distinct_.size() + 1) > slots_.size()) Grow();
+    // Bit 0 set: a stored hash is never 0, which marks an empty slot.
+    const std::size_t hash = std::hash<std::string_view>()(name) | 1;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+      Slot& slot = slots_[i];
+      if (slot.hash == 0) {
+        slot = {hash, static_cast<std::uint32_t>(distinct_.size())};
+        distinct_.push_back(name);
+        return;
+      }
+      if (slot.hash == hash && distinct_[slot.index] == name) return;
+    }
   }
 
   void Store(SignalMap& signals) {
@@ -91,7 +110,24 @@ class UndefinedNames {
   }
 
  private:
-  std::unordered_set<std::string_view> seen_;
+  struct Slot {
+    std::size_t hash = 0;
+    std::uint32_t index = 0;  // into distinct_
+  };
+
+  void Grow() {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& slot : old) {
+      if (slot.hash == 0) continue;
+      std::size_t i = slot.hash & mask;
+      while (slots_[i].hash != 0) i = (i + 1) & mask;
+      slots_[i] = slot;
+    }
+  }
+
+  std::vector<Slot> slots_;
   std::vector<std::string_view> distinct_;
 };
 
