@@ -24,7 +24,9 @@
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-BENCH_KIT=$(cd "${BENCH_KIT:-$ROOT/../shared/bench}" && pwd)
+BENCH_KIT=${BENCH_KIT:-$ROOT/../shared/bench}
+[ -d "$BENCH_KIT" ] || { echo "no benchmark kit at $BENCH_KIT: set BENCH_KIT" >&2; exit 1; }
+BENCH_KIT=$(cd "$BENCH_KIT" && pwd)
 NETLISTS=$(cd "${NETLISTS:-$BENCH_KIT/../netlists}" && pwd)
 WORK=${WORK:-/tmp/gatesim-peers}
 RUNS=3 COUNT=100000 ICARUS=0 KEEP=0
