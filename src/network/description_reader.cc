@@ -101,9 +101,20 @@ class UndefinedNames {
   }
 
   void Store(SignalMap& signals) {
-    std::sort(distinct_.begin(), distinct_.end());
+    // Sorted by their first eight bytes read as a big-endian number (the
+    // byte order of the map's keys), the full text only on a tie: most
+    // comparisons then never touch the text.
+    std::vector<std::pair<std::uint64_t, std::string_view>> keyed;
+    keyed.reserve(distinct_.size());
+    for (std::string_view name : distinct_) keyed.emplace_back(Prefix(name), name);
+    std::sort(keyed.begin(), keyed.end());
+    if (signals.empty()) {
+      for (const auto& [prefix, name] : keyed)
+        signals.emplace_hint(signals.end(), name, kUndefined);
+      return;
+    }
     auto hint = signals.begin();
-    for (std::string_view name : distinct_) {
+    for (const auto& [prefix, name] : keyed) {
       hint = signals.insert_or_assign(hint, std::string(name), kUndefined);
       ++hint;
     }
@@ -114,6 +125,17 @@ class UndefinedNames {
     std::size_t hash = 0;
     std::uint32_t index = 0;  // into distinct_
   };
+
+  // Equal prefixes for a name and its extension by zero bytes are fine: the
+  // tie is broken by the full texts.
+  static std::uint64_t Prefix(std::string_view name) {
+    std::uint64_t prefix = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+      prefix <<= 8;
+      if (i < name.size()) prefix |= static_cast<unsigned char>(name[i]);
+    }
+    return prefix;
+  }
 
   void Grow() {
     std::vector<Slot> old(slots_.size() * 2);

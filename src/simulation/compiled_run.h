@@ -23,7 +23,7 @@ struct RunCounts {
   std::uint64_t vectors = 0;
   std::uint64_t passes = 0;
   std::uint64_t gate_evaluations = 0;
-  std::uint64_t block_vectors = 0;  // of `vectors`, those evaluated 64 at a time
+  std::uint64_t block_vectors = 0;  // of `vectors`, those evaluated in blocks
 };
 
 // Receives each output line ("\n" included); returns false to stop the run

@@ -1,9 +1,12 @@
 // Evaluates 64 vectors at once, one bit per vector in a machine word, where
 // that provably gives the bytes and the final Signals of the sequential
-// evaluation. Conditions, all checked here:
+// evaluation. Conditions (whole vectors are the caller's to find, in
+// compiled_run.cc; everything else is checked here):
 //
-// 1. The block holds 64 whole vectors (64 * (n + 1) characters), so the end
-//    of the file is not reached within it, and every character that decides
+// 1. The block holds whole vectors only (n + 1 characters each; the last
+//    vector of a file also when only its discarded character is missing),
+//    64 of them or the fewer left at the end of the file (the caller fills
+//    the unused lanes with copies), and every character that decides
 //    an input's value is "0" or "1". A character decides nothing when a
 //    later character of the vector sets the same name, or when a live gate
 //    (below) drives the name: by condition 3 every read of it then sees the

@@ -51,7 +51,7 @@ struct RunResult {
   std::uint64_t vectors = 0;
   std::uint64_t passes = 0;
   std::uint64_t gate_evaluations = 0;
-  std::uint64_t block_vectors = 0;
+  std::uint64_t block_vectors = 0;  // of `vectors`, those evaluated in blocks
 };
 
 // The input file is opened first: when it cannot be opened (it is missing or
