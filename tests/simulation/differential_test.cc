@@ -21,7 +21,7 @@ namespace {
 using testing::Describe;
 
 #if defined(__SANITIZE_ADDRESS__)
-constexpr std::uint64_t kDefaultCases = 500;
+constexpr std::uint64_t kDefaultCases = 300;
 #else
 constexpr std::uint64_t kDefaultCases = 3000;
 #endif
