@@ -23,11 +23,14 @@ bool ParallelEvaluator::Prepare(const std::vector<std::int8_t>& values) {
 
   constexpr std::uint32_t kNone = UINT32_MAX;
   std::vector<std::uint32_t> last_live_driver(net.signal_count(), kNone);
+  // Read by some gate before any live gate drove it: its vector value counts.
+  std::vector<bool> read_from_vector(net.signal_count());
   std::vector<bool> live(gates);
   for (std::size_t g = 0; g < gates; ++g) {
     bool ready = true;
     for (std::uint32_t p = net.pin_begin[g]; p < net.out_begin[g]; ++p) {
       if (!defined[net.pins[p]]) ready = false;
+      if (last_live_driver[net.pins[p]] == kNone) read_from_vector[net.pins[p]] = true;
     }
     if (!ready) continue;
     live[g] = true;
@@ -36,10 +39,15 @@ bool ParallelEvaluator::Prepare(const std::vector<std::int8_t>& values) {
       last_live_driver[net.pins[p]] = static_cast<std::uint32_t>(g);
     }
   }
+  // A signal that a live gate drives after a gate read it: an input name is
+  // set afresh by every vector, so the reader saw this vector's value;
+  // anything else would be the last vector's.
+  std::vector<bool> is_input(net.signal_count());
+  for (std::uint32_t s : net.input_signals) is_input[s] = true;
   for (std::size_t g = 0; g < gates; ++g) {
     for (std::uint32_t p = net.pin_begin[g]; p < net.out_begin[g]; ++p) {
       std::uint32_t driver = last_live_driver[net.pins[p]];
-      if (driver != kNone && driver > g) return false;
+      if (driver != kNone && driver > g && !is_input[net.pins[p]]) return false;
     }
   }
   for (std::uint32_t s : net.output_signals) {
@@ -48,7 +56,7 @@ bool ParallelEvaluator::Prepare(const std::vector<std::int8_t>& values) {
 
   checked_positions_.clear();
   for (InputPosition& input : input_positions_) {
-    input.checked = last_live_driver[input.signal] == kNone;
+    input.checked = last_live_driver[input.signal] == kNone || read_from_vector[input.signal];
     if (input.checked) checked_positions_.push_back(input.position);
   }
 

@@ -9,17 +9,19 @@
 //    the unused lanes with copies), and every character that decides
 //    an input's value is "0" or "1". A character decides nothing when a
 //    later character of the vector sets the same name, or when a live gate
-//    (below) drives the name: by condition 3 every read of it then sees the
-//    gate's result, and the gate's result is what stays.
+//    (below) drives the name and no gate reads the name before the first
+//    such gate: every read then sees a gate's result, and a gate's result is
+//    what stays.
 // 2. Liveness, from the values at the start of the block: in list order, a
 //    gate of a known type is live when each of its inputs is in InputNames,
 //    or is driven by an earlier live gate, or holds a defined value. With
 //    every vector fully defined, the live gates are exactly the gates that
 //    are ready in every vector of the block, and the others never are.
-// 3. No gate of a known type reads a signal that a live gate after it
-//    drives: every read sees a value of the same vector (no stale read, no
-//    loop). Signals neither in InputNames nor driven by a live gate keep
-//    their value through the block.
+// 3. No gate of a known type reads a signal that is not in InputNames and
+//    that a live gate after it drives: every read sees a value of the same
+//    vector (no stale read, no loop; a name in InputNames is set afresh by
+//    each vector before the gates run). Signals neither in InputNames nor
+//    driven by a live gate keep their value through the block.
 // 4. Every output is in InputNames, driven by a live gate, or defined.
 //
 // Then each vector takes exactly one pass, its outputs depend on that vector

@@ -183,6 +183,100 @@ TEST(Differential, CompiledEngineMatchesLiteralEvaluation) {
   EXPECT_GT(compiled_counts.block_vectors * 20, compiled_counts.vectors);
 }
 
+// The situations the blocks of 64 must hand to the sequential engine, or
+// handle exactly, each in a file long enough for several blocks.
+struct BlockCase {
+  const char* name;
+  const char* description;
+  const char* line;  // one vector; "#" stands for a random "0" or "1"
+  const char* last;  // a different vector at position 100, or nullptr
+  bool final_line_end;
+  bool blocks_expected;  // a network in driving order with clean vectors
+  // Names taken out of InputNames after loading, as a compact description
+  // leaves them: gate inputs that no vector sets.
+  std::vector<std::string> unset = {};
+};
+
+void PrintTo(const BlockCase& c, std::ostream* os) { *os << c.name; }
+
+class BlockCases : public ::testing::TestWithParam<BlockCase> {};
+
+TEST_P(BlockCases, GiveLiteralBytesAndTables) {
+  const BlockCase& c = GetParam();
+  Generator generate(7);
+  std::string vectors;
+  for (int v = 0; v < 300; ++v) {
+    std::string line = v == 100 && c.last ? c.last : c.line;
+    for (char& ch : line) {
+      if (ch == '#') ch = static_cast<char>('0' + generate.Below(2));
+    }
+    vectors += line;
+    if (v + 1 < 300 || c.final_line_end) vectors += '\n';
+  }
+  NetworkTables compiled = testing::Load(c.description);
+  for (const std::string& name : c.unset) std::erase(compiled.InputNames, name);
+  NetworkTables literal = compiled;
+  RunOptions literal_options;
+  literal_options.engine = Engine::kLiteral;
+  RunCounts counts;
+  for (int run = 0; run < 2; ++run) {
+    EXPECT_EQ(RunVectorText(compiled, vectors, {}, &counts),
+              RunVectorText(literal, vectors, literal_options));
+    EXPECT_EQ(Everything(compiled), Everything(literal));
+  }
+  if (c.blocks_expected) {
+    EXPECT_GT(counts.block_vectors, counts.vectors / 2);
+  }
+}
+
+// y = a and b, z = not y, in driving order.
+constexpr const char* kInOrder =
+    "<output id='y'/><output id='z'/>"
+    "<gate type='and'><input id='a'/><input id='b'/><output id='y'/></gate>"
+    "<gate type='not'><input id='y'/><output id='z'/></gate>";
+// The same gates listed the other way round: z reads the y of the last vector.
+constexpr const char* kStaleRead =
+    "<output id='y'/><output id='z'/>"
+    "<gate type='not'><input id='y'/><output id='z'/></gate>"
+    "<gate type='and'><input id='a'/><input id='b'/><output id='y'/></gate>";
+
+const BlockCase kBlockCases[] = {
+    // InputNames: a b (from the and gate) y (from the not gate).
+    {"InDrivingOrder", kInOrder, "###", nullptr, false, true},
+    {"FinalLineEndVector", kInOrder, "###", nullptr, true, true},
+    {"SingleXInABlock", kInOrder, "###", "x##", false, true},
+    {"XWhereAGateDrivesTheName", kInOrder, "##x", nullptr, false, true},
+    {"ShortLineShiftsTheRest", kInOrder, "###", "#", false, false},
+    {"StaleRead", kStaleRead, "##", nullptr, false, false, {"y"}},
+    {"StaleReadOfAnInputName", kStaleRead, "###", nullptr, false, true},
+    {"Loop",
+     "<output id='q'/>"
+     "<gate type='not'><input id='r'/><input id='s'/><output id='q'/></gate>"
+     "<gate type='not'><input id='q'/><input id='t'/><output id='r'/></gate>",
+     "##",
+     nullptr,
+     false,
+     false,
+     {"q", "r"}},
+    {"OutputNeverDefined",
+     "<output id='y'/><output id='u'/>"
+     "<gate type='or'><input id='a'/><output id='y'/></gate>",
+     "#", nullptr, false, false},
+    {"UnknownTypeAndTypSignal",
+     "<output id='y'/><output id='w'/>"
+     "<gate type='nand'><input id='a'/><output id='w'/></gate>"
+     "<gate type='xor'><input id='a'/><input id='typ'/><output id='y'/></gate>",
+     "###", nullptr, false, false},
+    {"TwoDriversLaterWins",
+     "<output id='y'/>"
+     "<gate type='and'><input id='a'/><input id='b'/><output id='y'/></gate>"
+     "<gate type='or'><input id='a'/><input id='b'/><output id='y'/></gate>",
+     "####", nullptr, true, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, BlockCases, ::testing::ValuesIn(kBlockCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A run stopped by a failed write (a full disk) stops at the same vector
 // with both engines, in the middle of a block of 64 too, and leaves the
 // same tables.
