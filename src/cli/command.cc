@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <string>
 
+#include "cli/run_report.h"
 #include "network/description_lint.h"
 #include "network/description_reader.h"
 #include "network/table_dump.h"
@@ -75,7 +77,24 @@ struct Session {
   std::string vcd_path;       // empty: no waveform
   bool warnings = false;
   bool explain = false;
+  bool stats = false;
+  bool show_progress = false;
   bool any_mismatch = false;
+
+  // One run, with the progress line of long runs and the --stats summary.
+  RunResult TimedRun(const std::string& vector_path, RunOptions run_options) {
+    ProgressDisplay progress(err, show_progress);
+    run_options.progress = progress.Sink();
+    auto start = std::chrono::steady_clock::now();
+    RunResult result = RunVectors(tables, vector_path, output_path, run_options);
+    std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+    progress.Clear();
+    if (stats && !result.error) {
+      std::fprintf(err, "gatesim: %s\n",
+                   FormatRunStats(vector_path, result, seconds.count()).c_str());
+    }
+    return result;
+  }
 
   // Runs with the waveform and explanations that were asked for.
   RunResult ObservedRun(const std::string& vector_path) {
@@ -93,7 +112,7 @@ struct Session {
     }
     RunOptions observed = options;
     observed.observer = observers.AsOne();
-    RunResult run = RunVectors(tables, vector_path, output_path, observed);
+    RunResult run = TimedRun(vector_path, observed);
     if (!vcd_path.empty()) {
       FileStatus vcd_error = vcd.Close();
       if (!run.error) run.error = vcd_error;
@@ -102,9 +121,8 @@ struct Session {
   }
 
   FileStatus Run(const std::string& vector_path) {
-    RunResult run = explain || !vcd_path.empty()
-                        ? ObservedRun(vector_path)
-                        : RunVectors(tables, vector_path, output_path, options);
+    RunResult run =
+        explain || !vcd_path.empty() ? ObservedRun(vector_path) : TimedRun(vector_path, options);
     if (run.error || expected_path.empty()) return run.error;
     if (FileStatus error = FlushOut(out)) return error;
     ExpectedCheck check = CheckExpected(
@@ -153,12 +171,14 @@ int ReportFailure(std::FILE* out, std::FILE* err, const FileError& error) {
 }  // namespace
 
 int RunCommand(const CommandLine& command, NetworkTables& tables, std::FILE* out, std::FILE* err,
-               bool flush_each_line) {
+               bool flush_each_line, bool show_progress) {
   Session session(tables, out, err);
   session.options.echo = command.quiet ? nullptr : out;
   session.options.flush_echo_each_line = flush_each_line;
   session.warnings = command.warnings;
   session.explain = command.explain;
+  session.stats = command.stats;
+  session.show_progress = show_progress;
 
   for (const Action& action : command.actions) {
     FileStatus error = session.Carry(action);
@@ -174,8 +194,12 @@ int GatesimMain(int argc, const char* const* argv) {
     std::fputs(parsed.message.c_str(), parsed.message_is_error ? stderr : stdout);
     return parsed.exit_status;
   }
-  NetworkTables tables;
-  return RunCommand(*parsed.command, tables, stdout, stderr, ::isatty(STDOUT_FILENO) != 0);
+  // The process ends right after the actions: freeing millions of map nodes
+  // one by one would take longer than many runs, so the tables stay
+  // allocated (still reachable, so leak checkers stay quiet).
+  static NetworkTables* tables = new NetworkTables;
+  return RunCommand(*parsed.command, *tables, stdout, stderr, ::isatty(STDOUT_FILENO) != 0,
+                    ::isatty(STDERR_FILENO) != 0);
 }
 
 }  // namespace gatesim

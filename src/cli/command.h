@@ -15,9 +15,10 @@ inline constexpr const char* kDefaultOutputFile = "Vystup.txt";
 
 // `out` receives the copy of output lines and the dumps; it is flushed after
 // every line when `flush_each_line` is set, and always before a message on
-// `err` and before returning.
+// `err` and before returning. `show_progress` allows the progress line of
+// long runs on `err` (for a terminal only).
 int RunCommand(const CommandLine& command, NetworkTables& tables, std::FILE* out, std::FILE* err,
-               bool flush_each_line);
+               bool flush_each_line, bool show_progress = false);
 
 // Parses argv, runs it on fresh tables with the process's standard streams,
 // and returns the exit status.

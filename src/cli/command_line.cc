@@ -39,11 +39,14 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
   app.footer(kFooter);
   app.set_version_flag("--version", std::string("gatesim ") + kGatesimVersion);
 
-  bool quiet = false, warnings = false, explain = false;
+  bool quiet = false, warnings = false, explain = false, stats = false;
   std::vector<std::string> loads, outputs, expects, vcds, runs;
   app.add_flag("-q,--quiet", quiet, "do not copy output lines to standard output");
   app.add_flag("-W,--warnings", warnings,
                "report, for every load, what reads differently than meant (FILE:LINE:COLUMN)");
+  app.add_flag("--stats", stats,
+               "after each run, print vectors, passes, gate evaluations and their rates on "
+               "standard error");
   CLI::Option* load =
       app.add_option("-l,--load", loads,
                      "read a network description into the tables (adds to what earlier loads left)")
@@ -91,6 +94,7 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
   command.quiet = quiet;
   command.warnings = warnings;
   command.explain = explain;
+  command.stats = stats;
   const std::map<const CLI::Option*, Action::Kind> kinds = {
       {load, Action::Kind::kLoad}, {output, Action::Kind::kOutput}, {expect, Action::Kind::kExpect},
       {vcd, Action::Kind::kVcd},   {run, Action::Kind::kRun},       {dump, Action::Kind::kDump},

@@ -18,6 +18,7 @@ struct CommandLine {
   bool quiet = false;
   bool warnings = false;  // lint every description that is loaded
   bool explain = false;   // tell why outputs stay undefined
+  bool stats = false;     // a summary of every run on standard error
   std::vector<Action> actions;
 };
 

@@ -96,8 +96,11 @@ int TextInput::GetSlow() {
 }
 
 void TranslateLineEnds(std::string& text) {
-  std::size_t out = 0;
-  for (std::size_t in = 0; in < text.size(); ++in) {
+  // Most files have no carriage return at all: one scan finds that out.
+  const char* first = static_cast<const char*>(std::memchr(text.data(), '\r', text.size()));
+  if (!first) return;
+  std::size_t out = static_cast<std::size_t>(first - text.data());
+  for (std::size_t in = out; in < text.size(); ++in) {
     if (text[in] == '\r' && in + 1 < text.size() && text[in + 1] == '\n') continue;
     text[out++] = text[in];
   }
@@ -109,6 +112,12 @@ FileStatus ReadTextFile(const std::string& path, std::string& contents) {
   FileStatus status;
   int fd = OpenReadable(path, status);
   if (fd < 0) return status;
+  // Sized once from the file's length (plus one byte to see the end), so a
+  // large description is not copied while it grows.
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && info.st_size > 0) {
+    contents.resize(static_cast<std::size_t>(info.st_size) + 1);
+  }
   std::size_t size = 0;
   for (;;) {
     if (contents.size() - size < kBufferSize) contents.resize(size + 4 * kBufferSize + size / 2);

@@ -63,7 +63,9 @@ void TForm1::RunChosenVectors() {
   EditVstup->setText(OpenDialog2->FileName());
   const std::string output = PathOf(EditVystup);
   const std::string input = PathOf(EditVstup);
-  const gatesim::RunOptions copy_to_stdout{.echo = stdout, .flush_echo_each_line = true};
+  gatesim::RunOptions copy_to_stdout;
+  copy_to_stdout.echo = stdout;
+  copy_to_stdout.flush_echo_each_line = true;
   gatesim::RunResult result = gatesim::RunVectors(tables_, input, output, copy_to_stdout);
   if (result.error) errors_.Show(this, QString::fromLocal8Bit(result.error->Message()));
 }

@@ -5,6 +5,7 @@
 #include "network/text_input.h"
 #include "simulation/evaluation.h"
 #include "simulation/output_file.h"
+#include "simulation/vector_source.h"
 
 namespace gatesim {
 namespace {
@@ -41,35 +42,45 @@ void FormatOutputs(NetworkTables& tables, std::string& line) {
   line += '\n';
 }
 
-// Runs every vector of `in`; `emit` gets each line and returns false to stop.
-template <typename Emit>
-void RunLoop(NetworkTables& tables, TextInput& in, RunResult& result, VectorObserver* observer,
-             Emit emit) {
+// The literal run: every vector of `in` through EvaluateNetwork.
+void RunLiteral(NetworkTables& tables, TextInput& in, RunCounts& counts, const LineSink& sink,
+                VectorObserver* observer) {
   std::string line;
   while (!in.AtEnd()) {
     ReadVector(tables, in);
     std::uint64_t passes = EvaluateNetwork(tables);
-    ++result.vectors;
-    result.passes += passes;
-    result.gate_evaluations += passes * tables.GateList.size();
+    ++counts.vectors;
+    counts.passes += passes;
+    counts.gate_evaluations += passes * tables.GateList.size();
     FormatOutputs(tables, line);
-    if (observer) observer->OnVector(result.vectors, tables, line);
-    if (!emit(line)) return;
+    if (observer) observer->OnVector(counts.vectors, tables, line);
+    if (!sink(line)) return;
   }
 }
 
-}  // namespace
+void RunWith(NetworkTables& tables, TextInput& in, const RunOptions& options, RunCounts& counts,
+             const LineSink& sink) {
+  RunLiteral(tables, in, counts, sink, options.observer);
+}
 
-RunResult RunVectors(NetworkTables& tables, const std::string& input_path,
-                     const std::string& output_path, const RunOptions& options) {
+void RunWith(NetworkTables& tables, VectorSource& in, const RunOptions& options, RunCounts& counts,
+             const LineSink& sink) {
+  RunCompiled(tables, in, counts, sink, options.progress);
+}
+
+// The input is opened first: when it cannot be, the output file is not
+// touched.
+template <typename Reader>
+RunResult RunFiles(NetworkTables& tables, const std::string& input_path,
+                   const std::string& output_path, const RunOptions& options) {
   RunResult result;
-  TextInput in;
+  Reader in;
   if ((result.error = in.Open(input_path))) return result;
   OutputFile out;
   if ((result.error = out.Open(output_path))) return result;
 
   FileStatus echo_error;
-  RunLoop(tables, in, result, options.observer, [&](std::string_view line) {
+  LineSink sink = [&](std::string_view line) {
     if (options.echo) {
       if (std::fwrite(line.data(), 1, line.size(), options.echo) != line.size() ||
           (options.flush_echo_each_line && std::fflush(options.echo) != 0)) {
@@ -79,7 +90,13 @@ RunResult RunVectors(NetworkTables& tables, const std::string& input_path,
     }
     out.Write(line);
     return !out.Failed();
-  });
+  };
+  RunCounts counts;
+  RunWith(tables, in, options, counts, sink);
+  result.vectors = counts.vectors;
+  result.passes = counts.passes;
+  result.gate_evaluations = counts.gate_evaluations;
+  result.block_vectors = counts.block_vectors;
 
   FileStatus output_error = out.Close();
   if (in.Error()) {
@@ -92,17 +109,40 @@ RunResult RunVectors(NetworkTables& tables, const std::string& input_path,
   return result;
 }
 
-std::string RunVectorText(NetworkTables& tables, std::string_view vectors,
-                          VectorObserver* observer) {
-  TextInput in;
+template <typename Reader>
+std::string RunText(NetworkTables& tables, std::string_view vectors, const RunOptions& options,
+                    RunCounts& counts) {
+  Reader in;
   in.OpenMemory(std::string(vectors));
-  RunResult result;
   std::string output;
-  RunLoop(tables, in, result, observer, [&](std::string_view line) {
+  LineSink sink = [&](std::string_view line) {
     output += line;
     return true;
-  });
+  };
+  RunWith(tables, in, options, counts, sink);
   return output;
+}
+
+}  // namespace
+
+RunResult RunVectors(NetworkTables& tables, const std::string& input_path,
+                     const std::string& output_path, const RunOptions& options) {
+  // An observer sees the tables after every vector, which only the literal
+  // path keeps up to date.
+  if (options.engine == Engine::kLiteral || options.observer) {
+    return RunFiles<TextInput>(tables, input_path, output_path, options);
+  }
+  return RunFiles<VectorSource>(tables, input_path, output_path, options);
+}
+
+std::string RunVectorText(NetworkTables& tables, std::string_view vectors,
+                          const RunOptions& options, RunCounts* counts) {
+  RunCounts ignored;
+  RunCounts& into = counts ? *counts : ignored;
+  if (options.engine == Engine::kLiteral || options.observer) {
+    return RunText<TextInput>(tables, vectors, options, into);
+  }
+  return RunText<VectorSource>(tables, vectors, options, into);
 }
 
 }  // namespace gatesim

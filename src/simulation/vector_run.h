@@ -13,6 +13,10 @@
 // A line holds each output's value written as a decimal integer (-1, 0, 1)
 // with nothing between them, then "\n". Signals is never reset: values carry
 // over from vector to vector and from run to run.
+//
+// Runs use the compiled engine (compiled_run.h), which gives the same bytes
+// and leaves the same tables as the literal evaluation (evaluation.h); the
+// literal path stays selectable for comparison.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +27,7 @@
 
 #include "network/file_error.h"
 #include "network/network_tables.h"
+#include "simulation/compiled_run.h"
 
 namespace gatesim {
 
@@ -35,11 +40,21 @@ class VectorObserver {
                         std::string_view line) = 0;
 };
 
+enum class Engine {
+  kCompiled,  // flat arrays, 64 vectors at a time where that is exact
+  kLiteral,   // EvaluateNetwork on the tables: the reference
+};
+
 struct RunOptions {
   // Receives a copy of every output line (standard output, say), or nothing.
   std::FILE* echo = nullptr;
   bool flush_echo_each_line = false;
-  // Called after every vector, numbered from 1; nullptr for none.
+  Engine engine = Engine::kCompiled;
+  // Told the counts now and then during a run of the compiled engine (for a
+  // progress display); the library itself never prints.
+  ProgressSink progress;
+  // Called after every vector, numbered from 1; nullptr for none. A run with
+  // an observer takes the literal path, where the tables hold every value.
   VectorObserver* observer = nullptr;
 };
 
@@ -48,6 +63,7 @@ struct RunResult {
   std::uint64_t vectors = 0;
   std::uint64_t passes = 0;
   std::uint64_t gate_evaluations = 0;
+  std::uint64_t block_vectors = 0;  // of `vectors`, those evaluated in blocks
 };
 
 // The input file is opened first: when it cannot be opened (it is missing or
@@ -57,9 +73,9 @@ struct RunResult {
 RunResult RunVectors(NetworkTables& tables, const std::string& input_path,
                      const std::string& output_path, const RunOptions& options = {});
 
-// Runs vectors given as text (line ends already single line feeds) and
-// returns the output bytes.
+// Runs vectors given as text (CR LF read as LF, as from a file) and returns
+// the output bytes; `counts`, when given, receives the run's counts.
 std::string RunVectorText(NetworkTables& tables, std::string_view vectors,
-                          VectorObserver* observer = nullptr);
+                          const RunOptions& options = {}, RunCounts* counts = nullptr);
 
 }  // namespace gatesim

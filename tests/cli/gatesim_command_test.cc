@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "test_support.h"
@@ -196,11 +197,25 @@ TEST_F(GatesimCommand, ExplainAndWaveformFollowTheRun) {
   EXPECT_EQ(unwritable.err, "gatesim: no/such/dir.vcd: No such file or directory\n");
 }
 
+TEST_F(GatesimCommand, StatsSummariseEachRunOnStandardError) {
+  Outcome run = Gatesim(dir_, "-q --stats -l 'Popis site.txt' -r Vstupy.txt -r Vstupy.txt");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadFile(dir_.File("Vystup.txt")), "0\n0\n");
+  // Two vectors, one pass each, two gates per pass; nothing else (no
+  // progress line: standard error is not a terminal).
+  const std::string line = "gatesim: Vstupy.txt: 2 vectors, 2 passes, 4 gate evaluations in ";
+  ASSERT_EQ(run.err.rfind(line, 0), 0u) << run.err;
+  std::size_t second = run.err.find('\n') + 1;
+  EXPECT_EQ(run.err.compare(second, line.size(), line), 0) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
+  EXPECT_EQ(run.err.find('\r'), std::string::npos);
+}
+
 TEST_F(GatesimCommand, HelpAndVersionSucceed) {
   Outcome help = Gatesim(dir_, "--help");
   EXPECT_EQ(help.status, 0);
   for (const char* word : {"--load", "--output", "--run", "--dump", "--quiet", "--expect",
-                           "--warnings", "Exit status"}) {
+                           "--warnings", "--vcd", "--explain", "--stats", "Exit status"}) {
     EXPECT_NE(help.out.find(word), std::string::npos) << word;
   }
   Outcome version = Gatesim(dir_, "--version");

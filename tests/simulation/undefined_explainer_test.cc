@@ -22,7 +22,9 @@ TEST_P(ExplainCases, FollowsUndefinedOutputsBackToTheirCause) {
   NetworkTables tables = testing::Load(GetParam().description);
   std::string reports;
   UndefinedExplainer explainer([&](const std::string& line) { reports += line + "\n"; });
-  RunVectorText(tables, GetParam().vectors, &explainer);
+  RunOptions options;
+  options.observer = &explainer;
+  RunVectorText(tables, GetParam().vectors, options);
   EXPECT_EQ(reports, GetParam().reports);
 }
 

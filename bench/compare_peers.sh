@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# Compares whole runs of gatesim with Verilator (and Icarus Verilog on fewer
+# vectors) on ISCAS-85 c6288, c7552 and the EPFL multiplier, with compact
+# descriptions so that every tool reads the same bits, and checks that
+# gatesim's output file is byte-identical to Verilator's.
+#
+# usage: bench/compare_peers.sh [-r RUNS] [-n VECTORS] [-i] [-k] [CIRCUIT...]
+#   -r RUNS     timed runs per tool, alternating, median reported (default 3)
+#   -n VECTORS  random vectors (default 100000, seed 1)
+#   -i          also run Icarus Verilog, on ICARUS_VECTORS (default 1000;
+#               100 for the EPFL multiplier): it takes minutes per 100,000
+#   -k          keep the Verilator build of an earlier run of this script
+#               (its build time is taken from that run)
+#   CIRCUIT     default: c6288 c7552 multiplier
+# Environment: BENCH_KIT (default ../shared/bench from the repository root),
+#   NETLISTS (default BENCH_KIT/../netlists), GATESIM (default
+#   build/bench/gatesim, else build/default/gatesim), WORK (default
+#   /tmp/gatesim-peers). Everything large is written under WORK.
+#
+# Times are wall-clock seconds of the whole process (load or start-up, every
+# vector, output file written); "cpu" is user + system time. The ratio is
+# gatesim / Verilator, both measured in this run; "with build" adds
+# Verilator's build time to its run.
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BENCH_KIT=${BENCH_KIT:-$ROOT/../shared/bench}
+[ -d "$BENCH_KIT" ] || { echo "no benchmark kit at $BENCH_KIT: set BENCH_KIT" >&2; exit 1; }
+BENCH_KIT=$(cd "$BENCH_KIT" && pwd)
+NETLISTS=$(cd "${NETLISTS:-$BENCH_KIT/../netlists}" && pwd)
+WORK=${WORK:-/tmp/gatesim-peers}
+RUNS=3 COUNT=100000 ICARUS=0 KEEP=0
+while getopts "r:n:ik" opt; do
+  case $opt in
+    r) RUNS=$OPTARG ;; n) COUNT=$OPTARG ;; i) ICARUS=1 ;; k) KEEP=1 ;;
+    *) sed -n '2,24p' "$0"; exit 2 ;;
+  esac
+done
+shift $((OPTIND - 1))
+CIRCUITS=("$@")
+[ ${#CIRCUITS[@]} -gt 0 ] || CIRCUITS=(c6288 c7552 multiplier)
+
+if [ -z "${GATESIM:-}" ]; then
+  for candidate in "$ROOT/build/bench/gatesim" "$ROOT/build/default/gatesim"; do
+    [ -x "$candidate" ] && GATESIM=$candidate && break
+  done
+fi
+[ -x "${GATESIM:-}" ] || { echo "build gatesim first (cmake --preset bench && cmake --build --preset bench)" >&2; exit 1; }
+command -v verilator >/dev/null || { echo "needs verilator (apt-get install -y verilator iverilog)" >&2; exit 1; }
+mkdir -p "$WORK"
+
+# seconds: wall and cpu of one run of a command, "WALL CPU".
+time_once() {
+  local t0 t1
+  t0=$(date +%s.%N)
+  /usr/bin/time -f '%U %S' -o "$WORK/time.txt" "$@" >/dev/null 2>"$WORK/stderr.txt" ||
+    { cat "$WORK/stderr.txt" >&2; exit 1; }
+  t1=$(date +%s.%N)
+  python3 -c "import sys; u, s = open('$WORK/time.txt').read().split()[-2:]; print('%.3f %.3f' % ($t1 - $t0, float(u) + float(s)))"
+}
+
+median() { python3 -c "import sys; v = sorted(float(x) for x in sys.argv[1:]); print('%.3f' % v[len(v) // 2])" "$@"; }
+ratio() { python3 -c "import sys; print('%.2f' % (float(sys.argv[1]) / float(sys.argv[2])))" "$1" "$2"; }
+
+# Prepares NAME: WORK/NAME/NAME.bench, NAME.desc (compact), vectors.
+prepare() {
+  local name=$1 count=$2 dir=$WORK/$1 src
+  mkdir -p "$dir"
+  if [ -f "$NETLISTS/iscas85/$name.bench" ]; then
+    src=$NETLISTS/iscas85/$name.bench
+    cp "$src" "$dir/$name.bench"
+  else
+    python3 "$BENCH_KIT/aig2bench.py" "$NETLISTS/epfl/$name.aig" "$dir/$name.bench"
+  fi
+  [ -f "$dir/$name.desc" ] || python3 "$BENCH_KIT/bench2desc.py" --mode compact "$dir/$name.bench" "$dir/$name.desc" 2>/dev/null
+  [ -f "$dir/vec_$count.vec" ] || python3 "$BENCH_KIT/genvec.py" --desc "$dir/$name.desc" -n "$count" --seed 1 \
+    --vec "$dir/vec_$count.vec" --tbvec "$dir/vec_$count.tbvec" >/dev/null 2>&1
+}
+
+declare -a TABLE
+for name in "${CIRCUITS[@]}"; do
+  dir=$WORK/$name
+  echo "== $name: preparing $COUNT vectors" >&2
+  prepare "$name" "$COUNT"
+  gates=$(grep -c "<ga" "$dir/$name.desc")
+  if [ "$KEEP" = 1 ] && [ -x "$dir/peers/verilator/obj_dir/sim" ] && [ -f "$dir/peers.log" ]; then
+    echo "== $name: reusing the Verilator build of an earlier run" >&2
+  else
+    echo "== $name: building with Verilator" >&2
+    "$BENCH_KIT/peers/run_peers.sh" -p verilator -w "$dir/peers" "$dir/$name.bench" "$COUNT" >"$dir/peers.log"
+  fi
+  build=$(grep "peer=verilator phase=build" "$dir/peers.log" | sed -E 's/.*median_s=([0-9.]+).*/\1/')
+  sim=$dir/peers/verilator/obj_dir/sim
+  cmp -s "$dir/vec_$COUNT.tbvec" "$dir/peers/vec_${COUNT}_s1.tbvec" ||
+    { echo "$name: the peers' vectors differ from gatesim's" >&2; exit 1; }
+
+  walls_g=() cpus_g=() walls_v=() cpus_v=()
+  for ((i = 0; i < RUNS; i++)); do
+    read -r w c < <(time_once "$sim" "$dir/vec_$COUNT.tbvec" "$dir/out_verilator.txt")
+    walls_v+=("$w") cpus_v+=("$c")
+    read -r w c < <(time_once "$GATESIM" -q -l "$dir/$name.desc" -o "$dir/out_gatesim.txt" -r "$dir/vec_$COUNT.vec")
+    walls_g+=("$w") cpus_g+=("$c")
+  done
+  if cmp -s "$dir/out_gatesim.txt" "$dir/out_verilator.txt"; then same=identical; else same=DIFFERENT; fi
+  g=$(median "${walls_g[@]}") v=$(median "${walls_v[@]}")
+  gc=$(median "${cpus_g[@]}") vc=$(median "${cpus_v[@]}")
+  row="| $name | $gates | $COUNT | $g ($gc) | $v ($vc) | $(ratio "$g" "$v") ($(ratio "$gc" "$vc")) | $build | $(python3 -c "print('%.4f' % ($g / ($v + $build)))") | $same |"
+
+  if [ "$ICARUS" = 1 ]; then
+    icount=${ICARUS_VECTORS:-$([ "$name" = multiplier ] && echo 100 || echo 1000)}
+    echo "== $name: Icarus Verilog on $icount vectors" >&2
+    prepare "$name" "$icount"
+    "$BENCH_KIT/peers/run_peers.sh" -p icarus -w "$dir/peers" "$dir/$name.bench" "$icount" >"$dir/icarus.log"
+    irun=$(grep "peer=icarus phase=run" "$dir/icarus.log" | sed -E 's/.*median_s=([0-9.]+).*/\1/')
+    read -r w c < <(time_once "$GATESIM" -q -l "$dir/$name.desc" -o "$dir/out_gatesim_$icount.txt" -r "$dir/vec_$icount.vec")
+    cmp -s "$dir/out_gatesim_$icount.txt" "$dir/peers/out_icarus.txt" && isame=identical || isame=DIFFERENT
+    row="$row Icarus $icount vectors: $irun s, gatesim $w s, ratio $(ratio "$w" "$irun"), $isame |"
+  else
+    row="$row |"
+  fi
+  TABLE+=("$row")
+  echo "$row" >&2
+done
+
+echo
+echo "gatesim: $GATESIM; $RUNS runs each, alternating; median wall seconds (cpu seconds)"
+echo
+echo "| circuit | gates | vectors | gatesim s | Verilator run s | ratio gatesim / Verilator | Verilator build s | ratio with build | output | Icarus |"
+echo "|---|---|---|---|---|---|---|---|---|---|"
+printf '%s\n' "${TABLE[@]}"

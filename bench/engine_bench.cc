@@ -1,0 +1,219 @@
+// Benchmarks of loading, of gate evaluation (literal against compiled) and of
+// whole runs, over generated networks of growing size. Compare figures of the
+// same run only: the machine is shared and timings move.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <random>
+
+#include "network/description_reader.h"
+#include "network_generators.h"
+#include "simulation/compiled_network.h"
+#include "simulation/evaluation.h"
+#include "simulation/parallel_block.h"
+#include "simulation/sequential_engine.h"
+#include "simulation/vector_run.h"
+
+namespace gatesim::bench {
+namespace {
+
+enum Kind { kMultiplier, kChain, kLayered };
+
+const GeneratedNetwork& Network(Kind kind, int size) {
+  static std::map<std::pair<int, int>, GeneratedNetwork> cache;
+  auto [entry, inserted] = cache.try_emplace({kind, size});
+  if (inserted) {
+    switch (kind) {
+      case kMultiplier:
+        entry->second = ArrayMultiplier(size);
+        break;
+      case kChain:
+        entry->second = ReverseChain(size);
+        break;
+      case kLayered:
+        entry->second = RandomLayered(size, 100, 1);
+        break;
+    }
+  }
+  return entry->second;
+}
+
+void SetLabel(benchmark::State& state, const NetworkTables& tables) {
+  state.SetLabel(std::to_string(tables.GateList.size()) + " gates");
+}
+
+void BM_Load(benchmark::State& state, Kind kind) {
+  const GeneratedNetwork& network = Network(kind, static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    auto tables = std::make_unique<NetworkTables>();
+    LoadDescriptionText(*tables, network.description);
+    benchmark::DoNotOptimize(tables->GateList.data());
+    // Freeing the tables is not part of loading (the command never does).
+    state.PauseTiming();
+    tables.reset();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(
+      static_cast<std::int64_t>(state.iterations() * network.description.size()));
+  state.SetLabel(std::to_string(network.description.size() >> 10) + " KiB");
+}
+
+// Random values for the primary inputs, one vector per iteration.
+class InputFeed {
+ public:
+  explicit InputFeed(std::size_t width) : width_(width) {}
+  template <typename Store>
+  void Next(Store store) {
+    for (std::size_t i = 0; i < width_; ++i) {
+      if (i % 64 == 0) bits_ = random_();
+      store(i, static_cast<int>((bits_ >> (i % 64)) & 1));
+    }
+  }
+
+ private:
+  std::size_t width_;
+  std::mt19937_64 random_{7};
+  std::uint64_t bits_ = 0;
+};
+
+void BM_EvaluateLiteral(benchmark::State& state, Kind kind) {
+  const GeneratedNetwork& network = Network(kind, static_cast<int>(state.range(0)));
+  NetworkTables tables = LoadWithPrimaryInputs(network);
+  InputFeed feed(network.primary_inputs);
+  std::uint64_t evaluations = 0;
+  for (auto _ : state) {
+    feed.Next([&](std::size_t i, int v) { tables.Signals[tables.InputNames[i]] = v; });
+    evaluations += EvaluateNetwork(tables) * tables.GateList.size();
+  }
+  state.counters["gate_evals/s"] =
+      benchmark::Counter(static_cast<double>(evaluations), benchmark::Counter::kIsRate);
+  SetLabel(state, tables);
+}
+
+void BM_EvaluateCompiled(benchmark::State& state, Kind kind) {
+  const GeneratedNetwork& network = Network(kind, static_cast<int>(state.range(0)));
+  NetworkTables tables = LoadWithPrimaryInputs(network);
+  CompiledNetwork compiled = CompileNetwork(tables);
+  std::vector<std::int8_t> values = InitialValues(compiled);
+  InputFeed feed(network.primary_inputs);
+  std::uint64_t evaluations = 0;
+  for (auto _ : state) {
+    feed.Next([&](std::size_t i, int v) {
+      values[compiled.input_signals[i]] = static_cast<std::int8_t>(v);
+    });
+    evaluations += EvaluateCompiled(compiled, values) * tables.GateList.size();
+  }
+  state.counters["gate_evals/s"] =
+      benchmark::Counter(static_cast<double>(evaluations), benchmark::Counter::kIsRate);
+  SetLabel(state, tables);
+}
+
+// 64 vectors per iteration, one bit each (networks in driving order only).
+void BM_EvaluateBlock(benchmark::State& state, Kind kind) {
+  const GeneratedNetwork& network = Network(kind, static_cast<int>(state.range(0)));
+  NetworkTables tables = LoadWithPrimaryInputs(network);
+  CompiledNetwork compiled = CompileNetwork(tables);
+  std::vector<std::int8_t> values = InitialValues(compiled);
+  ParallelEvaluator parallel(compiled);
+  std::string vectors = RandomVectors(network.primary_inputs, kBlockVectors, 3);
+  if (!parallel.Prepare(values) || !parallel.Evaluate(vectors.data())) {
+    state.SkipWithError("the network does not qualify for blocks of 64");
+    return;
+  }
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(parallel.Evaluate(vectors.data()));
+  }
+  state.counters["gate_evals/s"] = benchmark::Counter(
+      static_cast<double>(state.iterations() * kBlockVectors * tables.GateList.size()),
+      benchmark::Counter::kIsRate);
+  SetLabel(state, tables);
+}
+
+// Whole runs of 4096 vectors from text (decoding, evaluation, output lines).
+void BM_Run(benchmark::State& state, Kind kind, Engine engine) {
+  const GeneratedNetwork& network = Network(kind, static_cast<int>(state.range(0)));
+  NetworkTables tables = LoadWithPrimaryInputs(network);
+  const std::size_t count = 4096;
+  std::string vectors = RandomVectors(network.primary_inputs, count, 5);
+  vectors.pop_back();  // no final line end: exactly `count` vectors
+  RunOptions options;
+  options.engine = engine;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(RunVectorText(tables, vectors, options));
+  }
+  state.counters["vectors/s"] = benchmark::Counter(static_cast<double>(state.iterations() * count),
+                                                   benchmark::Counter::kIsRate);
+  SetLabel(state, tables);
+}
+
+// Guards the meaning of the multiplier figures: its lines must be products.
+void CheckMultiplier() {
+  const int n = 8;
+  NetworkTables tables = LoadWithPrimaryInputs(ArrayMultiplier(n));
+  std::string vectors;
+  std::vector<unsigned> expected;
+  for (unsigned a = 0; a < 256; a += 37) {
+    for (unsigned b = 0; b < 256; b += 29) {
+      for (int i = 0; i < n; ++i) vectors += static_cast<char>('0' + ((a >> i) & 1));
+      for (int i = 0; i < n; ++i) vectors += static_cast<char>('0' + ((b >> i) & 1));
+      vectors += '\n';
+      expected.push_back(a * b);
+    }
+  }
+  vectors.pop_back();
+  std::string lines = RunVectorText(tables, vectors);
+  for (std::size_t v = 0; v < expected.size(); ++v) {
+    unsigned product = 0;
+    for (int k = 0; k < 2 * n; ++k) {
+      if (lines[v * (2 * n + 1) + k] == '1') product |= 1u << k;
+    }
+    if (product != expected[v]) {
+      std::fprintf(stderr, "generated multiplier is wrong at vector %zu\n", v);
+      std::abort();
+    }
+  }
+}
+
+BENCHMARK_CAPTURE(BM_Load, multiplier, kMultiplier)->Arg(16)->Arg(64);
+BENCHMARK_CAPTURE(BM_Load, layered, kLayered)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_CAPTURE(BM_EvaluateLiteral, multiplier, kMultiplier)->Arg(8)->Arg(16)->Arg(32);
+BENCHMARK_CAPTURE(BM_EvaluateCompiled, multiplier, kMultiplier)->Arg(8)->Arg(16)->Arg(32);
+BENCHMARK_CAPTURE(BM_EvaluateBlock, multiplier, kMultiplier)->Arg(8)->Arg(16)->Arg(32);
+// The literal chain of 10000 takes minutes: its first vector runs 10000 passes.
+BENCHMARK_CAPTURE(BM_EvaluateLiteral, reverse_chain, kChain)->Arg(1000);
+BENCHMARK_CAPTURE(BM_EvaluateCompiled, reverse_chain, kChain)->Arg(1000)->Arg(10000);
+BENCHMARK_CAPTURE(BM_EvaluateLiteral, layered, kLayered)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EvaluateCompiled, layered, kLayered)->Arg(100000);
+BENCHMARK_CAPTURE(BM_EvaluateBlock, layered, kLayered)->Arg(100000);
+
+BENCHMARK_CAPTURE(BM_Run, multiplier_literal, kMultiplier, Engine::kLiteral)
+    ->Arg(16)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Run, multiplier_compiled, kMultiplier, Engine::kCompiled)
+    ->Arg(16)
+    ->Arg(64)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Run, reverse_chain_compiled, kChain, Engine::kCompiled)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Run, layered_compiled, kLayered, Engine::kCompiled)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace gatesim::bench
+
+int main(int argc, char** argv) {
+  gatesim::bench::CheckMultiplier();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

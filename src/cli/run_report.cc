@@ -1,0 +1,53 @@
+#include "cli/run_report.h"
+
+namespace gatesim {
+namespace {
+
+constexpr auto kQuietPeriod = std::chrono::seconds(1);
+
+double PerSecond(std::uint64_t count, double seconds) {
+  return seconds > 0 ? static_cast<double>(count) / seconds : 0.0;
+}
+
+}  // namespace
+
+ProgressDisplay::ProgressDisplay(std::FILE* err, bool enabled)
+    : err_(err), enabled_(enabled), start_(std::chrono::steady_clock::now()) {}
+
+ProgressSink ProgressDisplay::Sink() {
+  if (!enabled_) return {};
+  start_ = std::chrono::steady_clock::now();
+  return [this](const RunCounts& counts) { Show(counts); };
+}
+
+void ProgressDisplay::Show(const RunCounts& counts) {
+  std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start_;
+  if (elapsed < kQuietPeriod) return;
+  std::fprintf(err_, "\r%llu vectors, %.0f vectors/s\033[K",
+               static_cast<unsigned long long>(counts.vectors),
+               PerSecond(counts.vectors, elapsed.count()));
+  std::fflush(err_);
+  shown_ = true;
+}
+
+void ProgressDisplay::Clear() {
+  if (!shown_) return;
+  std::fputs("\r\033[K", err_);
+  std::fflush(err_);
+  shown_ = false;
+}
+
+std::string FormatRunStats(const std::string& file, const RunResult& result, double seconds) {
+  char text[512];
+  std::snprintf(text, sizeof text,
+                "%llu vectors, %llu passes, %llu gate evaluations in %.3f s "
+                "(%.0f vectors/s, %.0f gate evaluations/s; %llu vectors in blocks of 64)",
+                static_cast<unsigned long long>(result.vectors),
+                static_cast<unsigned long long>(result.passes),
+                static_cast<unsigned long long>(result.gate_evaluations), seconds,
+                PerSecond(result.vectors, seconds), PerSecond(result.gate_evaluations, seconds),
+                static_cast<unsigned long long>(result.block_vectors));
+  return file + ": " + text;
+}
+
+}  // namespace gatesim

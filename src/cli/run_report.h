@@ -1,0 +1,40 @@
+// What the command tells about a run on standard error: a progress line
+// while a long run goes on (only on a terminal), and the --stats summary.
+#pragma once
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "simulation/vector_run.h"
+
+namespace gatesim {
+
+// Shows "vectors done, vectors per second" on one line, rewritten in place,
+// once a run has lasted about a second; Clear() removes it. Does nothing
+// when disabled (standard error is not a terminal).
+class ProgressDisplay {
+ public:
+  ProgressDisplay(std::FILE* err, bool enabled);
+  ~ProgressDisplay() { Clear(); }
+  ProgressDisplay(const ProgressDisplay&) = delete;
+  ProgressDisplay& operator=(const ProgressDisplay&) = delete;
+
+  // The sink to put into RunOptions::progress (empty when disabled).
+  ProgressSink Sink();
+  void Clear();
+
+ private:
+  void Show(const RunCounts& counts);
+
+  std::FILE* err_;
+  bool enabled_;
+  bool shown_ = false;
+  std::chrono::steady_clock::time_point start_;
+};
+
+// "FILE: V vectors, P passes, G gate evaluations in S s (X vectors/s,
+// Y gate evaluations/s; B vectors in blocks of 64)".
+std::string FormatRunStats(const std::string& file, const RunResult& result, double seconds);
+
+}  // namespace gatesim
