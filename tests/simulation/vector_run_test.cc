@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "test_support.h"
 
 namespace gatesim {
@@ -104,6 +106,28 @@ TEST(RunVectors, UnreadableInputLeavesOutputUntouched) {
   }
   EXPECT_EQ(ReadFile(dir.File("out")), "keep me\n");
   EXPECT_FALSE(testing::FileExists(dir.File("never-created")));
+}
+
+TEST(RunVectors, FifoAndDevNullReadLikeFiles) {
+  ScratchDir dir;
+  struct {
+    const char* name;
+    const char* fifo_bytes;  // nullptr: read /dev/null
+    const char* output;
+  } cases[] = {
+      {"fifo whose writer closes", "01\n10\n", "01\n10\n-1-1\n"},
+      {"fifo closed without a byte", "", "-1-1\n"},
+      {"/dev/null: one vector, every input undefined", nullptr, "-1-1\n"},
+  };
+  for (const auto& c : cases) {
+    NetworkTables tables = Load(kEcho);
+    std::string input = c.fifo_bytes ? dir.File(c.name) : "/dev/null";
+    std::optional<testing::FifoWriter> writer;
+    if (c.fifo_bytes) writer.emplace(input, c.fifo_bytes);
+    RunResult result = RunVectors(tables, input, dir.File("out"));
+    EXPECT_FALSE(result.error) << c.name << ": " << result.error->Message();
+    EXPECT_EQ(ReadFile(dir.File("out")), c.output) << c.name;
+  }
 }
 
 TEST(RunVectors, OutputThatCannotBeWrittenIsAnError) {
