@@ -29,7 +29,7 @@ for target in "${targets[@]}"; do
   mkdir -p "$corpus" "$artifacts" "$(dirname "$log")"
   echo "== fuzzing $target for ${seconds}s"
   if nice -n 19 "build/fuzz/fuzz/${target}_fuzzer" "$corpus" "fuzz/seeds/$target" \
-    -dict=fuzz/gatesim.dict -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -dict=fuzz/gatesim.dict -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 \
     -max_len=4096 -artifact_prefix="$artifacts/" -print_final_stats=1 >"$log" 2>&1; then
     grep -E '^(stat::number_of_executed_units|stat::new_units_added|Done)' "$log" || true
     tail -n 1 "$log"

@@ -9,6 +9,7 @@ PACKAGES=(
   libbenchmark-dev
   libcli11-dev
   nlohmann-json3-dev
+  clang libclang-rt-14-dev time
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
