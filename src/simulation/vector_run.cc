@@ -64,7 +64,7 @@ RunResult RunVectors(NetworkTables& tables, const std::string& input_path,
   TextInput in;
   if ((result.error = in.Open(input_path))) return result;
   OutputFile out;
-  if ((result.error = out.Open(output_path))) return result;
+  if ((result.error = out.Open(output_path, input_path))) return result;
 
   FileStatus echo_error;
   RunLoop(tables, in, result, [&](std::string_view line) {

@@ -100,6 +100,8 @@ TEST_F(GatesimCommand, FileErrorStopsLaterActionsWithStatusOne) {
       {"-o . -r Vstupy.txt", "gatesim: .: Is a directory\n"},
       {"-o no/such.out -r Vstupy.txt", "gatesim: no/such.out: No such file or directory\n"},
       {"-l 'Popis site.txt' -o precious.out -r . -r Vstupy.txt", "gatesim: .: Is a directory\n"},
+      {"-o Vstupy.txt -r Vstupy.txt",
+       "gatesim: Vstupy.txt: Is also the input file; left as it was\n"},
   };
   for (const auto& c : cases) {
     Outcome run = Gatesim(dir_, c.args);
@@ -110,6 +112,7 @@ TEST_F(GatesimCommand, FileErrorStopsLaterActionsWithStatusOne) {
     EXPECT_FALSE(FileExists(dir_.File("no"))) << c.args;
   }
   EXPECT_EQ(ReadFile(dir_.File("precious.out")), "keep\n");
+  EXPECT_EQ(ReadFile(dir_.File("Vstupy.txt")), "110\n");
 }
 
 TEST_F(GatesimCommand, FifoDevNullAndCutFilesGiveTheirDefinedResult) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 
 #include "test_support.h"
@@ -140,13 +141,17 @@ TEST(RunVectors, OutputThatCannotBeWrittenIsAnError) {
       {dir.path(), "Is a directory"},
       {dir.File("no/such/folder"), "No such file or directory"},
       {"/dev/full", "No space left on device"},
+      {dir.File("in"), "Is also the input file; left as it was"},
+      {dir.File("link"), "Is also the input file; left as it was"},
   };
+  std::filesystem::create_symlink("in", dir.File("link"));
   for (const auto& c : cases) {
     NetworkTables tables = Load(kEcho);
     RunResult result = RunVectors(tables, dir.File("in"), c.output);
     ASSERT_TRUE(result.error) << c.output;
     EXPECT_EQ(result.error->Message(), c.output + ": " + c.reason);
   }
+  EXPECT_EQ(ReadFile(dir.File("in")), "01\n");
 }
 
 }  // namespace
