@@ -86,6 +86,18 @@ TEST(RunVectors, CrLfReadsAsOneLineFeedAndEchoMatchesFile) {
   std::fclose(echo);
 }
 
+TEST(RunVectors, CrLfSplitAcrossReadsStaysOneLineFeed) {
+  // Without inputs every character is a vector. The file is read 64 KiB at a
+  // time; put the carriage return last in the first read and a lone one last
+  // in the file.
+  ScratchDir dir;
+  NetworkTables tables = Load("<output id='y'/>");
+  WriteFile(dir.File("in"), std::string(65535, 'x') + "\r\nx\r");
+  RunResult result = RunVectors(tables, dir.File("in"), dir.File("out"));
+  ASSERT_FALSE(result.error);
+  EXPECT_EQ(result.vectors, 65535u + 3u + 1u);
+}
+
 TEST(RunVectors, UnreadableInputLeavesOutputUntouched) {
   ScratchDir dir;
   WriteFile(dir.File("out"), "keep me\n");
