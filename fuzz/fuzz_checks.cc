@@ -117,11 +117,13 @@ std::string CheckEvaluation(NetworkTables& tables, LogicValue value) {
            std::to_string(undefined) + " undefined signals";
   }
   if (!AllOutputsDefined(tables)) {
+    // Defined outputs may still change from pass to pass (an oscillator
+    // does); only the undefined ones must stay so.
     NetworkTables again = tables;
     if (EvaluatePass(again)) return "EvaluateNetwork stopped while a pass could still define";
     for (const std::string& name : tables.OutputNames) {
-      if (again.Signals.at(name) != tables.Signals.at(name)) {
-        return "an output left undefined changed on a further pass: " + Quoted(name);
+      if (tables.Signals.at(name) == kUndefined && again.Signals.at(name) != kUndefined) {
+        return "an output left undefined was defined by a further pass: " + Quoted(name);
       }
     }
   }
