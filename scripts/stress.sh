@@ -110,8 +110,10 @@ for ((i = 0; i < 500; i++)); do printf '%s' "$block"; done >block.vec
 while cat block.vec; do :; done | head -c "$SAMPLE_BYTES" >big.vec || true
 measure "vector file of $((SAMPLE_BYTES / 1000000)) MB, 4-bit adder (20 gates)" \
   "$gatesim" -q -l "$adder/description.txt" -o big.out -r big.vec
-[ "$(wc -l <big.out)" -eq $(((SAMPLE_BYTES + 1 + 40) / 41)) ] || fail "adder: wrong line count"
-cmp -s <(head -n 512 big.out) <(head -n 512 "$adder/expected.txt") || fail "adder sums differ"
+lines="$(wc -l <big.out)"
+[ "$lines" -eq $(((SAMPLE_BYTES + 1 + 40) / 41)) ] || fail "adder: wrong line count"
+whole=$((lines - 1 < 512 ? lines - 1 : 512))  # the last vector may be cut off
+cmp -s <(head -n "$whole" big.out) <(head -n "$whole" "$adder/expected.txt") || fail "adder sums differ"
 rm -f block.vec big.vec big.out
 
 for ((i = 0; i < 100000; i++)); do printf '110\n011\n101\n000\n'; done >block.vec
