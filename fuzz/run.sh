@@ -31,8 +31,7 @@ for target in "${targets[@]}"; do
   if nice -n 19 "build/fuzz/fuzz/${target}_fuzzer" "$corpus" "fuzz/seeds/$target" \
     -dict=fuzz/gatesim.dict -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 \
     -max_len=4096 -artifact_prefix="$artifacts/" -print_final_stats=1 >"$log" 2>&1; then
-    grep -E '^(stat::number_of_executed_units|stat::new_units_added|Done)' "$log" || true
-    tail -n 1 "$log"
+    grep -E '^(Done|stat::new_units_added|stat::peak_rss_mb)' "$log" || true
   else
     status=1
     tail -n 40 "$log"
