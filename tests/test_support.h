@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <thread>
 
 #include "network/network_tables.h"
 
@@ -26,6 +27,20 @@ class ScratchDir {
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
 bool FileExists(const std::string& path);
+
+// Makes a FIFO at `path` and, on a thread, waits for a reader, writes `bytes`
+// and closes it: the reader sees the bytes and then the end of the file. The
+// writer gives up after a few seconds if no reader comes.
+class FifoWriter {
+ public:
+  FifoWriter(const std::string& path, std::string bytes);
+  ~FifoWriter();
+  FifoWriter(const FifoWriter&) = delete;
+  FifoWriter& operator=(const FifoWriter&) = delete;
+
+ private:
+  std::thread thread_;
+};
 
 // "S{A=-1 B=0} I[A B] O[Y] G[{A:in typ:and}]"; a name in quotes when it
 // holds blanks or unusual bytes.

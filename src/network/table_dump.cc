@@ -3,20 +3,29 @@
 #include <nlohmann/json.hpp>
 
 namespace gatesim {
+namespace {
+
+// ordered_json keeps insertion order, which is the tables' byte order. Its
+// operator[] searches the keys one by one, which makes filling an object
+// quadratic; the keys of a map are unique, so they are appended directly.
+using Json = nlohmann::ordered_json;
+
+template <typename Map>
+Json ObjectOf(const Map& map) {
+  Json object = Json::object();
+  auto& members = object.get_ref<Json::object_t&>();
+  members.reserve(map.size());
+  for (const auto& [key, value] : map) members.emplace_back(key, value);
+  return object;
+}
+
+}  // namespace
 
 std::string DumpTables(const NetworkTables& tables) {
-  // ordered_json keeps insertion order, which is the tables' byte order.
-  using Json = nlohmann::ordered_json;
-  Json signals = Json::object();
-  for (const auto& [name, value] : tables.Signals) signals[name] = value;
   Json gates = Json::array();
-  for (const GateRecord& gate : tables.GateList) {
-    Json record = Json::object();
-    for (const auto& [key, text] : gate) record[key] = text;
-    gates.push_back(std::move(record));
-  }
+  for (const GateRecord& gate : tables.GateList) gates.push_back(ObjectOf(gate));
   Json dump = Json::object();
-  dump["Signals"] = std::move(signals);
+  dump["Signals"] = ObjectOf(tables.Signals);
   dump["InputNames"] = tables.InputNames;
   dump["OutputNames"] = tables.OutputNames;
   dump["GateList"] = std::move(gates);

@@ -1,6 +1,7 @@
 #include "simulation/output_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,10 +12,24 @@ OutputFile::~OutputFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-FileStatus OutputFile::Open(const std::string& path) {
+namespace {
+
+bool SameRegularFile(const std::string& a, const std::string& b) {
+  struct stat first {};
+  struct stat second {};
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+         S_ISREG(first.st_mode) && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+}  // namespace
+
+FileStatus OutputFile::Open(const std::string& path, const std::string& keep) {
   path_ = path;
   error_.reset();
   buffer_.clear();
+  if (!keep.empty() && SameRegularFile(path, keep)) {
+    return FileError{path, "Is also the input file; left as it was"};
+  }
   fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd_ < 0) return ErrorFromErrno(path, errno);
   return std::nullopt;

@@ -17,8 +17,10 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile();  // closes without reporting; call Close() to learn the outcome
 
-  // Creates the file or empties an existing one.
-  FileStatus Open(const std::string& path);
+  // Creates the file or empties an existing one. When `keep` names the same
+  // regular file (the input being read, say), it is refused and left as it
+  // was.
+  FileStatus Open(const std::string& path, const std::string& keep = {});
 
   // Appends to the buffer, writing it out when it is full. After the first
   // failure further writes are ignored and the failure is kept.

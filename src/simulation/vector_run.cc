@@ -77,7 +77,7 @@ RunResult RunFiles(NetworkTables& tables, const std::string& input_path,
   Reader in;
   if ((result.error = in.Open(input_path))) return result;
   OutputFile out;
-  if ((result.error = out.Open(output_path))) return result;
+  if ((result.error = out.Open(output_path, input_path))) return result;
 
   FileStatus echo_error;
   LineSink sink = [&](std::string_view line) {

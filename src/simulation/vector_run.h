@@ -69,7 +69,8 @@ struct RunResult {
 // The input file is opened first: when it cannot be opened (it is missing or
 // a folder), the output file is not touched. Otherwise the output file is
 // created or emptied and receives every line; a failed write is reported
-// with the output file's name and the run stops.
+// with the output file's name and the run stops. An output that is the input
+// file itself (by another name, say) is refused rather than emptied.
 RunResult RunVectors(NetworkTables& tables, const std::string& input_path,
                      const std::string& output_path, const RunOptions& options = {});
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "test_support.h"
 
@@ -22,10 +23,12 @@ struct Outcome {
   std::string err;
 };
 
-// Runs gatesim with `args` (shell words) inside `dir`.
-Outcome Gatesim(const ScratchDir& dir, const std::string& args) {
-  std::string command =
-      "cd '" + dir.path() + "' && '" GATESIM_BINARY "' " + args + " >.stdout 2>.stderr";
+// Runs gatesim with `args` (shell words) inside `dir`; standard output goes
+// to `stdout_path` when given (and then reads back empty).
+Outcome Gatesim(const ScratchDir& dir, const std::string& args,
+                const std::string& stdout_path = ".stdout") {
+  std::string command = "cd '" + dir.path() + "' && '" GATESIM_BINARY "' " + args + " >'" +
+                        stdout_path + "' 2>.stderr";
   int raw = std::system(command.c_str());
   Outcome outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(dir.File(".stdout")),
                   ReadFile(dir.File(".stderr"))};
@@ -95,6 +98,11 @@ TEST_F(GatesimCommand, FileErrorStopsLaterActionsWithStatusOne) {
       {"-o /dev/full -r Vstupy.txt -l 'Popis site.txt'",
        "gatesim: /dev/full: No space left on device\n"},
       {"-o '' -r Vstupy.txt", "gatesim: '': No such file or directory\n"},
+      {"-o . -r Vstupy.txt", "gatesim: .: Is a directory\n"},
+      {"-o no/such.out -r Vstupy.txt", "gatesim: no/such.out: No such file or directory\n"},
+      {"-l 'Popis site.txt' -o precious.out -r . -r Vstupy.txt", "gatesim: .: Is a directory\n"},
+      {"-o Vstupy.txt -r Vstupy.txt",
+       "gatesim: Vstupy.txt: Is also the input file; left as it was\n"},
   };
   for (const auto& c : cases) {
     Outcome run = Gatesim(dir_, c.args);
@@ -102,8 +110,58 @@ TEST_F(GatesimCommand, FileErrorStopsLaterActionsWithStatusOne) {
     EXPECT_EQ(run.err, c.message) << c.args;
     EXPECT_FALSE(FileExists(dir_.File("Vystup.txt"))) << c.args;
     EXPECT_FALSE(FileExists(dir_.File("other.out"))) << c.args;
+    EXPECT_FALSE(FileExists(dir_.File("no"))) << c.args;
   }
   EXPECT_EQ(ReadFile(dir_.File("precious.out")), "keep\n");
+  EXPECT_EQ(ReadFile(dir_.File("Vstupy.txt")), "110\n");
+}
+
+TEST_F(GatesimCommand, FifoDevNullAndCutFilesGiveTheirDefinedResult) {
+  std::string example = kExampleDescription;
+  WriteFile(dir_.File("cut-value.txt"), example.substr(0, example.find("'M'") + 2));
+  WriteFile(dir_.File("cut-gate.txt"), example.substr(0, example.rfind("</")));
+  struct {
+    const char* name;
+    const char* fifo_bytes;  // written to the FIFO "pipe", or nullptr for none
+    const char* args;
+    const char* out;
+  } cases[] = {
+      {"vector fifo", "110\n", "-l 'Popis site.txt' -r pipe", "0\n0\n"},
+      {"description fifo", kExampleDescription, "-l pipe -r Vstupy.txt", "0\n0\n"},
+      {"/dev/null vectors: one vector of -1", nullptr, "-l 'Popis site.txt' -r /dev/null", "-1\n"},
+      {"/dev/null description adds nothing", nullptr, "-l /dev/null -r Vstupy.txt", "\n\n\n\n\n"},
+      {"cut inside a value: no M, no gate", nullptr, "-l cut-value.txt -r Vstupy.txt", "-1\n-1\n"},
+      {"cut inside a gate: only the first gate", nullptr, "-l cut-gate.txt -r Vstupy.txt",
+       "-1\n-1\n"},
+  };
+  for (const auto& c : cases) {
+    std::optional<testing::FifoWriter> writer;
+    if (c.fifo_bytes) writer.emplace(dir_.File("pipe"), c.fifo_bytes);
+    Outcome run = Gatesim(dir_, std::string("-o out.txt ") + c.args);
+    writer.reset();
+    std::remove(dir_.File("pipe").c_str());
+    EXPECT_EQ(run.status, 0) << c.name << ": " << run.err;
+    EXPECT_EQ(run.out, c.out) << c.name;
+    EXPECT_EQ(ReadFile(dir_.File("out.txt")), c.out) << c.name;
+  }
+}
+
+TEST_F(GatesimCommand, FullStandardOutputIsAnError) {
+  struct {
+    const char* args;
+    int status;
+    const char* err;
+  } cases[] = {
+      {"-l 'Popis site.txt' -r Vstupy.txt", 1,
+       "gatesim: standard output: No space left on device\n"},
+      {"-l 'Popis site.txt' -d", 1, "gatesim: standard output: No space left on device\n"},
+      {"-q -l 'Popis site.txt' -r Vstupy.txt", 0, ""},
+  };
+  for (const auto& c : cases) {
+    Outcome run = Gatesim(dir_, c.args, "/dev/full");
+    EXPECT_EQ(run.status, c.status) << c.args;
+    EXPECT_EQ(run.err, c.err) << c.args;
+  }
 }
 
 TEST_F(GatesimCommand, DumpPrintsTablesAsJsonInTheirOwnOrder) {

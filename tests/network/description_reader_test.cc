@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "test_support.h"
 
 namespace gatesim {
@@ -95,6 +97,32 @@ TEST(DescriptionReader, FileWithCrLfReadsLikeLineFeeds) {
   NetworkTables tables;
   ASSERT_FALSE(LoadDescription(tables, dir.File("crlf.txt")));
   EXPECT_EQ(Describe(tables), Describe(Load(kExampleDescription)));
+}
+
+TEST(DescriptionReader, FifoDevNullAndCutFilesLoadWhatTheyHold) {
+  testing::ScratchDir dir;
+  std::string example = kExampleDescription;
+  struct {
+    const char* name;
+    std::string fifo_bytes;  // read through a FIFO; "-" reads /dev/null
+    std::string tables;
+  } cases[] = {
+      {"fifo", example, Describe(Load(example))},
+      {"/dev/null", "-", "S{} I[] O[] G[]"},
+      {"cut inside a value", example.substr(0, example.find("'M'") + 2),
+       "S{A=-1 B=-1 Y=-1} I[A B] O[Y] G[]"},
+      {"cut inside the second gate", example.substr(0, example.rfind("</")),
+       "S{A=-1 B=-1 M=-1 Y=-1} I[A B M] O[Y] G[{A:in B:in M:out typ:and}]"},
+  };
+  for (const auto& c : cases) {
+    std::string path = c.fifo_bytes == "-" ? "/dev/null" : dir.File(c.name);
+    std::optional<testing::FifoWriter> writer;
+    if (c.fifo_bytes != "-") writer.emplace(path, c.fifo_bytes);
+    NetworkTables tables;
+    FileStatus error = LoadDescription(tables, path);
+    EXPECT_FALSE(error) << c.name << ": " << error->Message();
+    EXPECT_EQ(Describe(tables), c.tables) << c.name;
+  }
 }
 
 TEST(DescriptionReader, UnreadableFileChangesNothingAndNamesTheFile) {

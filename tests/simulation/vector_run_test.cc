@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
+
 #include "test_support.h"
 
 namespace gatesim {
@@ -83,6 +86,18 @@ TEST(RunVectors, CrLfReadsAsOneLineFeedAndEchoMatchesFile) {
   std::fclose(echo);
 }
 
+TEST(RunVectors, CrLfSplitAcrossReadsStaysOneLineFeed) {
+  // Without inputs every character is a vector. The file is read 64 KiB at a
+  // time; put the carriage return last in the first read and a lone one last
+  // in the file.
+  ScratchDir dir;
+  NetworkTables tables = Load("<output id='y'/>");
+  WriteFile(dir.File("in"), std::string(65535, 'x') + "\r\nx\r");
+  RunResult result = RunVectors(tables, dir.File("in"), dir.File("out"));
+  ASSERT_FALSE(result.error);
+  EXPECT_EQ(result.vectors, 65535u + 3u + 1u);
+}
+
 TEST(RunVectors, UnreadableInputLeavesOutputUntouched) {
   ScratchDir dir;
   WriteFile(dir.File("out"), "keep me\n");
@@ -106,6 +121,28 @@ TEST(RunVectors, UnreadableInputLeavesOutputUntouched) {
   EXPECT_FALSE(testing::FileExists(dir.File("never-created")));
 }
 
+TEST(RunVectors, FifoAndDevNullReadLikeFiles) {
+  ScratchDir dir;
+  struct {
+    const char* name;
+    const char* fifo_bytes;  // nullptr: read /dev/null
+    const char* output;
+  } cases[] = {
+      {"fifo whose writer closes", "01\n10\n", "01\n10\n-1-1\n"},
+      {"fifo closed without a byte", "", "-1-1\n"},
+      {"/dev/null: one vector, every input undefined", nullptr, "-1-1\n"},
+  };
+  for (const auto& c : cases) {
+    NetworkTables tables = Load(kEcho);
+    std::string input = c.fifo_bytes ? dir.File(c.name) : "/dev/null";
+    std::optional<testing::FifoWriter> writer;
+    if (c.fifo_bytes) writer.emplace(input, c.fifo_bytes);
+    RunResult result = RunVectors(tables, input, dir.File("out"));
+    EXPECT_FALSE(result.error) << c.name << ": " << result.error->Message();
+    EXPECT_EQ(ReadFile(dir.File("out")), c.output) << c.name;
+  }
+}
+
 TEST(RunVectors, OutputThatCannotBeWrittenIsAnError) {
   ScratchDir dir;
   WriteFile(dir.File("in"), "01\n");
@@ -116,13 +153,17 @@ TEST(RunVectors, OutputThatCannotBeWrittenIsAnError) {
       {dir.path(), "Is a directory"},
       {dir.File("no/such/folder"), "No such file or directory"},
       {"/dev/full", "No space left on device"},
+      {dir.File("in"), "Is also the input file; left as it was"},
+      {dir.File("link"), "Is also the input file; left as it was"},
   };
+  std::filesystem::create_symlink("in", dir.File("link"));
   for (const auto& c : cases) {
     NetworkTables tables = Load(kEcho);
     RunResult result = RunVectors(tables, dir.File("in"), c.output);
     ASSERT_TRUE(result.error) << c.output;
     EXPECT_EQ(result.error->Message(), c.output + ": " + c.reason);
   }
+  EXPECT_EQ(ReadFile(dir.File("in")), "01\n");
 }
 
 }  // namespace

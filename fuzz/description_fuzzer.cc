@@ -1,0 +1,15 @@
+// libFuzzer target: arbitrary bytes as a network description.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "fuzz_checks.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string broken = gatesim::fuzz::CheckDescription({reinterpret_cast<const char*>(data), size});
+  if (!broken.empty()) {
+    std::fprintf(stderr, "broken: %s\n", broken.c_str());
+    std::abort();
+  }
+  return 0;
+}

@@ -1,0 +1,84 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of the fuzz targets into fuzz/seeds/: the bundled
+examples plus small networks with the shapes that stress the evaluation (a
+loop that starts undefined, a two-gate oscillator, an undriven output, a
+chain listed in reverse, a signal named "typ", text cut off inside a value and
+inside a gate). Session seeds pair each description with vectors and a
+script in the layout that CheckSession reads."""
+
+import pathlib
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+SEEDS = ROOT / "fuzz" / "seeds"
+
+LOAD, RUN, EVALUATE, DUMP = 0, 1, 2, 3
+UNDEFINED, ZERO, ONE = 0, 1, 2  # EVALUATE | (value << 2): every input -1, 0, 1
+
+
+def gate(kind, inputs, outputs):
+    text = f"<gate type='{kind}'>\n"
+    text += "".join(f"  <input id='{name}'/>\n" for name in inputs)
+    text += "".join(f"  <output id='{name}'/>\n" for name in outputs)
+    return text + "</gate>\n"
+
+
+def outputs(*names):
+    return "".join(f"<output id='{name}'/>\n" for name in names)
+
+
+def reversed_chain(length):
+    text = outputs(f"s{length}")
+    for i in reversed(range(length)):
+        text += gate("not" if i % 2 else "or", [f"s{i}"], [f"s{i + 1}"])
+    return text
+
+
+NETWORKS = {
+    "loop": outputs("q") + gate("not", ["p"], ["q"]) + gate("not", ["q"], ["p"]),
+    "oscillator": outputs("a", "b") + gate("not", ["b"], ["a"]) + gate("not", ["a"], ["b"]),
+    "undriven": outputs("y", "u") + gate("and", ["a", "b"], ["y"]),
+    "reversed_chain": reversed_chain(6),
+    "typ_signal": outputs("y") + gate("xor", ["typ", "a"], ["y"]),
+    "unknown_type": outputs("y") + gate("nand", ["a"], ["y"]) + gate("", [], ["y"]),
+    "cut_in_value": outputs("y") + gate("or", ["a"], ["y"]) + "<input id='b",
+    "cut_in_gate": outputs("y") + "<gate type='and'>\n<input id='a'/>\n<output id='y'/>\n",
+    "counts_off": "<input i='AB'/><input idx='C'/><<output id='D'/><output id=\"E\"/>",
+}
+
+
+def escape(text):
+    return text.replace(b"\\", b"\\\\")
+
+
+def session(description, vectors, script):
+    return escape(description) + b"\\|" + escape(vectors) + b"\\|" + bytes(script)
+
+
+def write(folder, name, data):
+    path = SEEDS / folder / name
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_bytes(data)
+
+
+def main():
+    examples = {
+        "example": (ROOT / "examples" / "Popis site.txt").read_bytes(),
+        "adder4": (ROOT / "examples" / "adder4" / "description.txt").read_bytes(),
+    }
+    vectors = {
+        "example": (ROOT / "examples" / "Vstupy.txt").read_bytes(),
+        "adder4": b"".join((ROOT / "examples" / "adder4" / "vectors.txt").read_bytes().splitlines(True)[:40]),
+    }
+    script = [LOAD, RUN, EVALUATE | ZERO << 2, RUN, LOAD, EVALUATE | ONE << 2, DUMP,
+              EVALUATE | UNDEFINED << 2, RUN]
+    for name, text in examples.items():
+        write("description", name, text)
+        write("session", name, session(text, vectors[name], script))
+    for name, text in NETWORKS.items():
+        data = text.encode()
+        write("description", name, data)
+        write("session", name, session(data, b"01\r\n1x\n\n0", script))
+
+
+if __name__ == "__main__":
+    main()

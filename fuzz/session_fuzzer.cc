@@ -1,0 +1,17 @@
+// libFuzzer target: a description, a vector text and a script of loads, runs,
+// evaluations and dumps on one set of tables (the split is explained with
+// CheckSession).
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "fuzz_checks.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string broken = gatesim::fuzz::CheckSession({reinterpret_cast<const char*>(data), size});
+  if (!broken.empty()) {
+    std::fprintf(stderr, "broken: %s\n", broken.c_str());
+    std::abort();
+  }
+  return 0;
+}
