@@ -177,8 +177,14 @@ void CheckMultiplier() {
   }
 }
 
-BENCHMARK_CAPTURE(BM_Load, multiplier, kMultiplier)->Arg(16)->Arg(64);
-BENCHMARK_CAPTURE(BM_Load, layered, kLayered)->Arg(100000)->Unit(benchmark::kMillisecond);
+// Wall time: a large text is read by two threads, and the CPU time of the
+// benchmark's own thread would leave the second one out.
+BENCHMARK_CAPTURE(BM_Load, multiplier, kMultiplier)->Arg(16)->Arg(64)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Load, layered, kLayered)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 BENCHMARK_CAPTURE(BM_EvaluateLiteral, multiplier, kMultiplier)->Arg(8)->Arg(16)->Arg(32);
 BENCHMARK_CAPTURE(BM_EvaluateCompiled, multiplier, kMultiplier)->Arg(8)->Arg(16)->Arg(32);

@@ -6,7 +6,10 @@
 // The text is scanned twice. The first pass enters every "i" and "o" value
 // into Signals with -1, appends every "i" value to InputNames and every "o"
 // value outside a gate to OutputNames. The second pass builds one GateRecord
-// per "g" ... "/" stretch and appends it to GateList.
+// per "g" ... "/" stretch and appends it to GateList. On a text of a
+// megabyte or more the two passes run at the same time, the first on a
+// thread of its own; the call returns when both are done, and the tables
+// end exactly as if the passes had run one after the other.
 //
 // A text that ends inside a value adds nothing for that element, and a gate
 // without its closing "</" is not appended. Loads add to whatever the tables

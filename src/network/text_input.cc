@@ -112,11 +112,11 @@ FileStatus ReadTextFile(const std::string& path, std::string& contents) {
   FileStatus status;
   int fd = OpenReadable(path, status);
   if (fd < 0) return status;
-  // Sized once from the file's length (plus one byte to see the end), so a
-  // large description is not copied while it grows.
+  // Sized once from the file's length, with room for one more full read
+  // that finds the end, so a large description is not copied while it grows.
   struct stat info {};
   if (::fstat(fd, &info) == 0 && info.st_size > 0) {
-    contents.resize(static_cast<std::size_t>(info.st_size) + 1);
+    contents.resize(static_cast<std::size_t>(info.st_size) + kBufferSize);
   }
   std::size_t size = 0;
   for (;;) {

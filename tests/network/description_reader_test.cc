@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "test_support.h"
 
@@ -87,6 +90,67 @@ const ReaderCase kReaderCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReaderCases, ::testing::ValuesIn(kReaderCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Over a megabyte, the signals and the gates are read side by side, and the
+// distinct names are found through a hash set that keeps a name's first
+// eight bytes. The piece below, under a megabyte, is read the plain way.
+// It is full of names that the set could confuse: equal first eight bytes,
+// trailing zero bytes, lengths past 255, and enough short names to make
+// the set grow twice.
+TEST(DescriptionReader, LargeTextLoadsLikeItsPiecesOneAfterAnother) {
+  std::vector<std::string> made = {"a", std::string("a\0", 2), std::string("a\0\0", 3), "typ"};
+  for (int i = 0; i < 20000; ++i) {
+    std::string n = std::to_string(i);
+    made.push_back("n" + n);
+    if (i < 2000) made.push_back("same8byt" + n);
+    if (i < 2000) made.push_back(std::string("z\0", 2) + n);
+    if (i < 200) made.push_back(std::string(300 + i % 3, 'L') + n);
+  }
+  std::string piece;
+  auto element = [&piece](const char* open, const std::string& name) {
+    piece += open + name + "'/>";
+  };
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    element("<input id='", made[i]);
+    if (i % 101 == 0) element("<output id='", made[i]);
+    if (i % 7 != 0) continue;
+    piece += "<gate type='" + std::string(i % 5 ? "and" : "or") + "'>";
+    element("<input id='", made[(i * 7919) % made.size()]);
+    if (i % 13 == 0) piece += "<!-- x -->";  // swallows the next element's start
+    element("<output id='", made[i / 2]);
+    if (i % 17 == 0) element("<input id='", made[i / 2]);  // the later role wins
+    piece += "</gate>\n";
+  }
+  const std::string tail = "<gate type='and'><input id='a'/><input id='cut";
+  ASSERT_LT(piece.size(), 1u << 20);
+
+  std::string large;
+  std::size_t pieces = 0;
+  for (; large.size() < (2u << 20); ++pieces) large += piece;
+  large += tail;
+  NetworkTables whole;
+  LoadDescriptionText(whole, large);
+
+  NetworkTables one_by_one;
+  for (std::size_t i = 0; i < pieces; ++i) LoadDescriptionText(one_by_one, piece);
+  LoadDescriptionText(one_by_one, tail);
+
+  // Compared whole: a failure would print megabytes.
+  EXPECT_TRUE(whole.Signals == one_by_one.Signals);
+  EXPECT_TRUE(whole.InputNames == one_by_one.InputNames);
+  EXPECT_TRUE(whole.OutputNames == one_by_one.OutputNames);
+  EXPECT_TRUE(whole.GateList == one_by_one.GateList);
+  EXPECT_TRUE(whole.WorkGate == one_by_one.WorkGate);
+  EXPECT_EQ(whole.GateList.size(), pieces * ((made.size() + 6) / 7));
+
+  std::set<std::string> loaded;
+  for (const auto& [name, value] : whole.Signals) {
+    loaded.insert(name);
+    EXPECT_EQ(value, kUndefined) << name;
+  }
+  EXPECT_TRUE(loaded == std::set<std::string>(made.begin(), made.end()))
+      << loaded.size() << " names loaded, " << made.size() << " written";
+}
 
 TEST(DescriptionReader, FileWithCrLfReadsLikeLineFeeds) {
   testing::ScratchDir dir;
