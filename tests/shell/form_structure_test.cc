@@ -98,16 +98,7 @@ class FormStructureSuite : public QObject {
   }
 
   // The .ui connections: each button asks its own dialog.
-  void buttonsBoundToHandlers_data() {
-    QTest::addColumn<QString>("button");
-    QTest::addColumn<QString>("dialog");
-    QTest::newRow("Button1") << "Button1"
-                             << "OpenDialog1";
-    QTest::newRow("Button2") << "Button2"
-                             << "OpenDialog2";
-    QTest::newRow("Button3") << "Button3"
-                             << "SaveDialog1";
-  }
+  void buttonsBoundToHandlers_data() { AddButtonDialogRows(); }
 
   void buttonsBoundToHandlers() {
     QFETCH(QString, button);

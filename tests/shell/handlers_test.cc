@@ -91,16 +91,7 @@ class HandlersSuite : public QObject {
     dir_.reset();
   }
 
-  void cancelledDialogChangesNothing_data() {
-    QTest::addColumn<QString>("button");
-    QTest::addColumn<QString>("dialog");
-    QTest::newRow("Button1") << "Button1"
-                             << "OpenDialog1";
-    QTest::newRow("Button2") << "Button2"
-                             << "OpenDialog2";
-    QTest::newRow("Button3") << "Button3"
-                             << "SaveDialog1";
-  }
+  void cancelledDialogChangesNothing_data() { AddButtonDialogRows(); }
   void cancelledDialogChangesNothing() {
     QFETCH(QString, button);
     QFETCH(QString, dialog);

@@ -1,5 +1,6 @@
 #include "scripted_dialogs.h"
 
+#include <QtTest>
 #include <new>
 #include <stdexcept>
 
@@ -31,6 +32,17 @@ std::optional<QString> ScriptedChooser::Choose(QWidget* window, const QString& d
       }
   }
   return std::nullopt;
+}
+
+void AddButtonDialogRows() {
+  QTest::addColumn<QString>("button");
+  QTest::addColumn<QString>("dialog");
+  QTest::newRow("Button1") << "Button1"
+                           << "OpenDialog1";
+  QTest::newRow("Button2") << "Button2"
+                           << "OpenDialog2";
+  QTest::newRow("Button3") << "Button3"
+                           << "SaveDialog1";
 }
 
 }  // namespace gatesim::shell::testing

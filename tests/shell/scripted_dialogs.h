@@ -46,6 +46,10 @@ class ScriptedChooser final : public FileChooser {
   std::deque<Answer> script_;
 };
 
+// Adds the data columns "button" and "dialog" and one row per button of the
+// window with the dialog it asks.
+void AddButtonDialogRows();
+
 class RecordingErrorBox final : public ErrorBox {
  public:
   void Show(QWidget* window, const QString& message) override {
