@@ -9,12 +9,12 @@
 #include <memory>
 #include <random>
 
+#include "engine/compiled_evaluation.h"
+#include "engine/compiled_network.h"
+#include "engine/parallel_evaluator.h"
 #include "network/description_reader.h"
 #include "network_generators.h"
-#include "simulation/compiled_network.h"
 #include "simulation/evaluation.h"
-#include "simulation/parallel_block.h"
-#include "simulation/sequential_engine.h"
 #include "simulation/vector_run.h"
 
 namespace gatesim::bench {

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "io/text_input.h"
 #include "network/description_reader.h"
 #include "network/table_dump.h"
-#include "network/text_input.h"
 #include "simulation/evaluation.h"
 #include "simulation/vector_run.h"
 
@@ -203,11 +203,10 @@ std::string CheckSession(std::string_view bytes) {
         broken = CheckRunOutput(tables, vectors, output);
         if (broken.empty() && compiled_output != output) {
           broken = "compiled engine printed other lines than the literal run";
-        } else if (broken.empty() &&
-                   (compiled_tables.Signals != tables.Signals ||
-                    compiled_tables.InputNames != tables.InputNames ||
-                    compiled_tables.OutputNames != tables.OutputNames ||
-                    compiled_tables.GateList != tables.GateList)) {
+        } else if (broken.empty() && (compiled_tables.Signals != tables.Signals ||
+                                      compiled_tables.InputNames != tables.InputNames ||
+                                      compiled_tables.OutputNames != tables.OutputNames ||
+                                      compiled_tables.GateList != tables.GateList)) {
           broken = "compiled engine left other tables than the literal run";
         }
         break;

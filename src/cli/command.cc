@@ -7,13 +7,13 @@
 #include <string>
 
 #include "cli/run_report.h"
-#include "network/description_lint.h"
+#include "diagnostics/description_lint.h"
+#include "diagnostics/expected_check.h"
+#include "diagnostics/undefined_explainer.h"
+#include "diagnostics/vcd_writer.h"
+#include "io/text_input.h"
 #include "network/description_reader.h"
 #include "network/table_dump.h"
-#include "network/text_input.h"
-#include "simulation/expected_check.h"
-#include "simulation/undefined_explainer.h"
-#include "simulation/vcd_writer.h"
 #include "simulation/vector_run.h"
 
 namespace gatesim {
@@ -91,7 +91,7 @@ struct Session {
     progress.Clear();
     if (stats && !result.error) {
       std::fprintf(err, "gatesim: %s\n",
-                   FormatRunStats(vector_path, result, seconds.count()).c_str());
+                   FormatRunStats(vector_path, result.counts, seconds.count()).c_str());
     }
     return result;
   }
@@ -106,8 +106,8 @@ struct Session {
     if (!vcd_path.empty()) {
       // The waveform file is only touched once the vector file is known to open.
       TextInput probe;
-      if (FileStatus error = probe.Open(vector_path)) return {error};
-      if (FileStatus error = vcd.Open(vcd_path)) return {error};
+      if (FileStatus error = probe.Open(vector_path)) return {error, {}};
+      if (FileStatus error = vcd.Open(vcd_path)) return {error, {}};
       observers.Add(&vcd);
     }
     RunOptions observed = options;

@@ -37,16 +37,16 @@ void ProgressDisplay::Clear() {
   shown_ = false;
 }
 
-std::string FormatRunStats(const std::string& file, const RunResult& result, double seconds) {
+std::string FormatRunStats(const std::string& file, const RunCounts& counts, double seconds) {
   char text[512];
   std::snprintf(text, sizeof text,
                 "%llu vectors, %llu passes, %llu gate evaluations in %.3f s "
                 "(%.0f vectors/s, %.0f gate evaluations/s; %llu vectors in blocks of 64)",
-                static_cast<unsigned long long>(result.vectors),
-                static_cast<unsigned long long>(result.passes),
-                static_cast<unsigned long long>(result.gate_evaluations), seconds,
-                PerSecond(result.vectors, seconds), PerSecond(result.gate_evaluations, seconds),
-                static_cast<unsigned long long>(result.block_vectors));
+                static_cast<unsigned long long>(counts.vectors),
+                static_cast<unsigned long long>(counts.passes),
+                static_cast<unsigned long long>(counts.gate_evaluations), seconds,
+                PerSecond(counts.vectors, seconds), PerSecond(counts.gate_evaluations, seconds),
+                static_cast<unsigned long long>(counts.block_vectors));
   return file + ": " + text;
 }
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "simulation/vector_run.h"
+#include "simulation/run_counts.h"
 
 namespace gatesim {
 
@@ -35,6 +35,6 @@ class ProgressDisplay {
 
 // "FILE: V vectors, P passes, G gate evaluations in S s (X vectors/s,
 // Y gate evaluations/s; B vectors in blocks of 64)".
-std::string FormatRunStats(const std::string& file, const RunResult& result, double seconds);
+std::string FormatRunStats(const std::string& file, const RunCounts& counts, double seconds);
 
 }  // namespace gatesim

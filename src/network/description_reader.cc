@@ -1,28 +1,24 @@
 #include "network/description_reader.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <exception>
 #include <future>
 #include <optional>
-#include <stdexcept>
 #include <system_error>
 #include <vector>
 
-#include "network/text_input.h"
+#include "io/text_input.h"
+#include "network/description_format.h"
+#include "network/name_set.h"
 
 namespace gatesim {
 namespace {
 
-constexpr int kInputSkip = 9;    // "nput id='" after "<i"
-constexpr int kOutputSkip = 10;  // "utput id='" after "<o", "ate type='" after "<g"
-
 // "<i", the skipped characters and the closing "'" of an input element; a
 // gate adds the "</" that closes it.
 constexpr std::size_t kMinInputElementBytes = 2 + kInputSkip + 1;
-constexpr std::size_t kMinGateBytes = 2 + kOutputSkip + 1 + 2;
+constexpr std::size_t kMinGateBytes = 2 + kGateSkip + 1 + 2;
 
 // Below this size a second thread costs more than it saves.
 constexpr std::size_t kParallelLoadBytes = 1 << 20;
@@ -42,12 +38,12 @@ class Scanner {
   bool AtEnd() const { return at_end_; }
 
   // Discards `count` characters; false when the text ends first.
-  bool Skip(int count) {
-    if (text_.size() - pos_ < static_cast<std::size_t>(count)) {
+  bool Skip(std::size_t count) {
+    if (text_.size() - pos_ < count) {
       pos_ = text_.size();
       at_end_ = true;
     } else {
-      pos_ += static_cast<std::size_t>(count);
+      pos_ += count;
     }
     return !at_end_;
   }
@@ -55,7 +51,7 @@ class Scanner {
   // Reads up to the next "'" and consumes it; nullopt when the text ends
   // before one.
   std::optional<std::string_view> ReadValue() {
-    std::size_t close = text_.find('\'', pos_);
+    std::size_t close = text_.find(kValueEnd, pos_);
     if (close == std::string_view::npos) {
       pos_ = text_.size();
       at_end_ = true;
@@ -84,155 +80,21 @@ class Scanner {
   bool at_end_ = false;
 };
 
-// The first eight bytes of a name read as a big-endian number, zero-padded:
-// comparing these compares the names by bytes, as the map orders them, up to
-// a tie. A tie between names of at most eight bytes is broken by length.
-std::uint64_t Prefix(std::string_view name) {
-  std::uint64_t prefix = 0;
-  std::memcpy(&prefix, name.data(), std::min<std::size_t>(name.size(), 8));
-  if constexpr (std::endian::native == std::endian::little) prefix = __builtin_bswap64(prefix);
-  return prefix;
+// Every name the first pass reads is set to -1, in whatever order: each
+// distinct name is stored once, in key order, so that the map is filled from
+// its end instead of searched per element.
+void StoreUndefined(NameSet& names, SignalMap& signals) {
+  std::vector<std::string_view> sorted = names.SortedNames();
+  if (signals.empty()) {
+    for (std::string_view name : sorted) signals.emplace_hint(signals.end(), name, kUndefined);
+    return;
+  }
+  auto hint = signals.begin();
+  for (std::string_view name : sorted) {
+    hint = signals.insert_or_assign(hint, std::string(name), kUndefined);
+    ++hint;
+  }
 }
-
-std::uint64_t Mix(std::uint64_t x) {
-  x ^= x >> 33;
-  x *= 0xff51afd7ed558ccdULL;
-  x ^= x >> 33;
-  x *= 0xc4ceb9fe1a85ec53ULL;
-  x ^= x >> 33;
-  return x;
-}
-
-std::uint64_t Hash(std::string_view name, std::uint64_t prefix) {
-  std::uint64_t hash = Mix(prefix ^ (name.size() * 0x9e3779b97f4a7c15ULL));
-  for (std::size_t at = 8; at < name.size(); at += 8) {
-    std::uint64_t chunk = 0;
-    std::memcpy(&chunk, name.data() + at, std::min<std::size_t>(name.size() - at, 8));
-    hash = Mix(hash ^ chunk);
-  }
-  return hash;
-}
-
-// Every name the first pass reads is set to -1, in whatever order: the
-// names are collected, and each distinct one is stored once, in key order,
-// so that the map is filled from its end instead of searched per element.
-//
-// The distinct names are views into the description text, in the order they
-// first appear. An open-addressing table of 16-byte slots finds repeats; a
-// slot holds a name's first eight bytes, so a name of at most eight bytes
-// is told apart without reading the text. A name's slot is fetched ahead
-// while the next few names are read, so that the cache misses of the probes
-// overlap instead of following one another.
-class UndefinedNames {
- public:
-  explicit UndefinedNames(std::size_t text_size) {
-    std::size_t capacity = 1024;
-    while (capacity < text_size / 32) capacity *= 2;
-    slots_.resize(capacity);
-  }
-
-  void Add(std::string_view name) {
-    const std::uint64_t prefix = Prefix(name);
-    const std::uint64_t hash = Hash(name, prefix);
-    __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
-    if (pending_count_ == kLookAhead) {
-      Enter(pending_[pending_next_]);
-    } else {
-      ++pending_count_;
-    }
-    pending_[pending_next_] = {name, prefix, hash};
-    pending_next_ = (pending_next_ + 1) % kLookAhead;
-  }
-
-  void Store(SignalMap& signals) {
-    Flush();
-    // Sorted by prefix, the full text only on a tie: most comparisons never
-    // touch the text.
-    std::vector<std::pair<std::uint64_t, std::string_view>> keyed;
-    keyed.reserve(names_.size());
-    for (std::string_view name : names_) keyed.emplace_back(Prefix(name), name);
-    std::sort(keyed.begin(), keyed.end());
-    if (signals.empty()) {
-      for (const auto& [prefix, name] : keyed)
-        signals.emplace_hint(signals.end(), name, kUndefined);
-      return;
-    }
-    auto hint = signals.begin();
-    for (const auto& [prefix, name] : keyed) {
-      hint = signals.insert_or_assign(hint, std::string(name), kUndefined);
-      ++hint;
-    }
-  }
-
- private:
-  static constexpr std::size_t kLookAhead = 8;
-
-  struct Slot {
-    std::uint64_t prefix = 0;
-    std::uint32_t tag = 0;     // high bits of the hash, and the length up to 255
-    std::uint32_t number = 0;  // 1 + index into names_; 0 marks an empty slot
-  };
-
-  struct Pending {
-    std::string_view name;
-    std::uint64_t prefix = 0;
-    std::uint64_t hash = 0;
-  };
-
-  static std::uint32_t Tag(std::uint64_t hash, std::size_t size) {
-    return static_cast<std::uint32_t>(hash >> 32 & 0xffffff00U) |
-           static_cast<std::uint32_t>(std::min<std::size_t>(size, 255));
-  }
-
-  void Flush() {
-    std::size_t first = (pending_next_ + kLookAhead - pending_count_) % kLookAhead;
-    for (std::size_t i = 0; i < pending_count_; ++i) Enter(pending_[(first + i) % kLookAhead]);
-    pending_count_ = 0;
-  }
-
-  void Enter(const Pending& pending) {
-    const std::uint32_t tag = Tag(pending.hash, pending.name.size());
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = pending.hash & mask;; i = (i + 1) & mask) {
-      Slot& slot = slots_[i];
-      if (slot.number == 0) {
-        if (names_.size() >= kMaxNames) throw std::length_error("too many signal names");
-        names_.push_back(pending.name);
-        slot = {pending.prefix, tag, static_cast<std::uint32_t>(names_.size())};
-        if (2 * names_.size() > slots_.size()) Grow();
-        return;
-      }
-      // Equal prefixes and lengths of at most eight bytes mean equal names.
-      if (slot.prefix == pending.prefix && slot.tag == tag &&
-          (pending.name.size() <= 8 || names_[slot.number - 1] == pending.name))
-        return;
-    }
-  }
-
-  // The names are hashed again in the order they first appeared, which
-  // reads the text front to back.
-  void Grow() {
-    std::vector<Slot> grown(slots_.size() * 2);
-    const std::size_t mask = grown.size() - 1;
-    for (std::size_t index = 0; index < names_.size(); ++index) {
-      std::string_view name = names_[index];
-      const std::uint64_t prefix = Prefix(name);
-      const std::uint64_t hash = Hash(name, prefix);
-      std::size_t i = hash & mask;
-      while (grown[i].number != 0) i = (i + 1) & mask;
-      grown[i] = {prefix, Tag(hash, name.size()), static_cast<std::uint32_t>(index + 1)};
-    }
-    slots_.swap(grown);
-  }
-
-  static constexpr std::size_t kMaxNames = 0xffffffffU;
-
-  std::vector<Slot> slots_;
-  std::vector<std::string_view> names_;
-  Pending pending_[kLookAhead];
-  std::size_t pending_count_ = 0;
-  std::size_t pending_next_ = 0;
-};
 
 // How many times "<" followed by `letter` occurs: an upper bound on the
 // elements of that letter. Counted in blocks of 64 bytes so that the
@@ -271,12 +133,12 @@ void MakeRoomForElements(List& list, std::string_view text, char letter,
 
 // First pass: one "i" or "o" element after its letter.
 bool ReadSignalElement(Scanner& in, int letter, bool in_gate, NetworkTables& tables,
-                       UndefinedNames& names) {
-  if (!in.Skip(letter == 'o' ? kOutputSkip : kInputSkip)) return false;
+                       NameSet& names) {
+  if (!in.Skip(letter == kOutputLetter ? kOutputSkip : kInputSkip)) return false;
   std::optional<std::string_view> value = in.ReadValue();
   if (!value) return false;
   names.Add(*value);
-  if (letter == 'i') {
+  if (letter == kInputLetter) {
     tables.InputNames.emplace_back(*value);
   } else if (!in_gate) {
     tables.OutputNames.emplace_back(*value);
@@ -285,29 +147,29 @@ bool ReadSignalElement(Scanner& in, int letter, bool in_gate, NetworkTables& tab
 }
 
 void ReadSignals(std::string_view text, NetworkTables& tables) {
-  MakeRoomForElements(tables.InputNames, text, 'i', kMinInputElementBytes);
+  MakeRoomForElements(tables.InputNames, text, kInputLetter, kMinInputElementBytes);
   Scanner in(text);
-  UndefinedNames names(text.size());
+  NameSet names(text.size());
   bool in_gate = false;
   // Only the letter after each "<" matters; the rest is skipped in one go.
   while (in.SkipPastOpen()) {
     int letter = in.Get();
-    if (letter == 'g') {
+    if (letter == kGateLetter) {
       in_gate = true;
-    } else if (letter == '/') {
+    } else if (letter == kGateEndLetter) {
       in_gate = false;
-    } else if (letter == 'i' || letter == 'o') {
+    } else if (letter == kInputLetter || letter == kOutputLetter) {
       if (!ReadSignalElement(in, letter, in_gate, tables, names)) break;
     }
   }
-  names.Store(tables.Signals);
+  StoreUndefined(names, tables.Signals);
 }
 
 // Second pass: one gate after its "<g", read into `gate`; true when its
 // closing element was found.
 bool ReadGate(Scanner& in, GateRecord& gate) {
   gate.clear();
-  if (!in.Skip(kOutputSkip)) return false;
+  if (!in.Skip(kGateSkip)) return false;
   std::optional<std::string_view> type = in.ReadValue();
   if (!type) return false;
   gate.emplace(kTypeKey, *type);
@@ -315,8 +177,8 @@ bool ReadGate(Scanner& in, GateRecord& gate) {
     if (!in.SkipPastOpen()) return false;
     int letter = in.Get();
     if (in.AtEnd()) return false;
-    if (letter == '/') break;
-    bool is_input = letter == 'i';
+    if (letter == kGateEndLetter) break;
+    bool is_input = letter == kInputLetter;
     if (!in.Skip(is_input ? kInputSkip : kOutputSkip)) return false;
     std::optional<std::string_view> name = in.ReadValue();
     if (!name) return false;
@@ -332,13 +194,13 @@ bool ReadGate(Scanner& in, GateRecord& gate) {
 // WorkGate ends as the reader leaves it, holding the last gate read (whole
 // or cut off).
 void ReadGates(std::string_view text, NetworkTables& tables) {
-  MakeRoomForElements(tables.GateList, text, 'g', kMinGateBytes);
+  MakeRoomForElements(tables.GateList, text, kGateLetter, kMinGateBytes);
   Scanner in(text);
   GateRecord gate;
   bool any_gate = false;
   bool last_appended = false;
   while (in.SkipPastOpen()) {
-    if (in.Get() != 'g') continue;
+    if (in.Get() != kGateLetter) continue;
     any_gate = true;
     last_appended = ReadGate(in, gate);
     if (!last_appended) break;

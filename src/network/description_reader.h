@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "network/file_error.h"
+#include "io/file_error.h"
 #include "network/network_tables.h"
 
 namespace gatesim {

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "io/file_error.h"
 #include "network/description_reader.h"
-#include "network/file_error.h"
 #include "shell/guarded_call.h"
 #include "simulation/vector_run.h"
 

@@ -5,16 +5,6 @@
 namespace gatesim {
 namespace {
 
-// Every input is looked up, also after an undefined one was found, so that
-// each name the gate reads is entered into Signals.
-bool IsReady(NetworkTables& tables) {
-  bool ready = true;
-  for (const auto& [name, role] : tables.WorkGate) {
-    if (role == kRoleIn && tables.Signals[name] == kUndefined) ready = false;
-  }
-  return ready;
-}
-
 LogicValue Compute(NetworkTables& tables, GateType type) {
   LogicValue result = StartValue(type);
   for (const auto& [name, role] : tables.WorkGate) {
@@ -44,10 +34,18 @@ bool AllOutputsDefined(NetworkTables& tables) {
 
 }  // namespace
 
+bool GateIsReady(SignalMap& signals, const GateRecord& gate) {
+  bool ready = true;
+  for (const auto& [name, role] : gate) {
+    if (role == kRoleIn && signals[name] == kUndefined) ready = false;
+  }
+  return ready;
+}
+
 bool EvaluateGate(NetworkTables& tables, const GateRecord& gate) {
   tables.WorkGate.clear();
   tables.WorkGate = gate;
-  if (!IsReady(tables)) return false;
+  if (!GateIsReady(tables.Signals, tables.WorkGate)) return false;
   // A record without "typ" gets an empty one here, in WorkGate only.
   std::optional<GateType> type = FindGateType(tables.WorkGate[kTypeKey]);
   if (!type) return false;

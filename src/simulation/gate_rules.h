@@ -3,19 +3,10 @@
 // every input is defined.
 #pragma once
 
-#include <optional>
-#include <string_view>
-
+#include "network/gate_types.h"
 #include "network/network_tables.h"
 
 namespace gatesim {
-
-enum class GateType { kNot, kOr, kAnd, kXor };
-
-// The type named exactly by `text` ("not", "or", "and", "xor"; letter case
-// and blanks count), or nullopt for any other text: such a gate stores
-// nothing.
-std::optional<GateType> FindGateType(std::string_view text);
 
 // The result of a gate without inputs.
 constexpr LogicValue StartValue(GateType type) { return type == GateType::kAnd ? 1 : 0; }

@@ -2,36 +2,25 @@
 
 #include <cerrno>
 
-#include "network/text_input.h"
+#include "engine/compiled_run.h"
+#include "engine/vector_source.h"
+#include "io/output_file.h"
+#include "io/text_input.h"
 #include "simulation/evaluation.h"
-#include "simulation/output_file.h"
-#include "simulation/vector_source.h"
+#include "simulation/logic_text.h"
 
 namespace gatesim {
 namespace {
 
 constexpr const char* kStandardOutput = "standard output";
 
-LogicValue ValueOf(int character) {
-  if (character == '0') return 0;
-  if (character == '1') return 1;
-  return kUndefined;
-}
-
-void AppendValue(std::string& line, LogicValue value) {
-  if (value == kUndefined) {
-    line += "-1";
-  } else {
-    line += static_cast<char>('0' + value);
-  }
-}
-
 // Reads one vector into Signals; every vector takes one character more than
 // it has inputs.
 void ReadVector(NetworkTables& tables, TextInput& in) {
   int c = in.Get();
   for (const std::string& name : tables.InputNames) {
-    tables.Signals[name] = ValueOf(c);
+    tables.Signals[name] =
+        c == kEndOfFile ? kUndefined : ValueOfCharacter(static_cast<unsigned char>(c));
     c = in.Get();
   }
 }
@@ -91,12 +80,7 @@ RunResult RunFiles(NetworkTables& tables, const std::string& input_path,
     out.Write(line);
     return !out.Failed();
   };
-  RunCounts counts;
-  RunWith(tables, in, options, counts, sink);
-  result.vectors = counts.vectors;
-  result.passes = counts.passes;
-  result.gate_evaluations = counts.gate_evaluations;
-  result.block_vectors = counts.block_vectors;
+  RunWith(tables, in, options, result.counts, sink);
 
   FileStatus output_error = out.Close();
   if (in.Error()) {

@@ -14,7 +14,7 @@
 // with nothing between them, then "\n". Signals is never reset: values carry
 // over from vector to vector and from run to run.
 //
-// Runs use the compiled engine (compiled_run.h), which gives the same bytes
+// Runs use the compiled engine (src/engine/), which gives the same bytes
 // and leaves the same tables as the literal evaluation (evaluation.h); the
 // literal path stays selectable for comparison.
 #pragma once
@@ -25,9 +25,9 @@
 #include <string>
 #include <string_view>
 
-#include "network/file_error.h"
+#include "io/file_error.h"
 #include "network/network_tables.h"
-#include "simulation/compiled_run.h"
+#include "simulation/run_counts.h"
 
 namespace gatesim {
 
@@ -60,10 +60,7 @@ struct RunOptions {
 
 struct RunResult {
   FileStatus error;  // the first file that could not be opened, read or written
-  std::uint64_t vectors = 0;
-  std::uint64_t passes = 0;
-  std::uint64_t gate_evaluations = 0;
-  std::uint64_t block_vectors = 0;  // of `vectors`, those evaluated in blocks
+  RunCounts counts;
 };
 
 // The input file is opened first: when it cannot be opened (it is missing or

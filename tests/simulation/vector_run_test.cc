@@ -77,7 +77,7 @@ TEST(RunVectors, CrLfReadsAsOneLineFeedAndEchoMatchesFile) {
   options.echo = echo;
   RunResult result = RunVectors(tables, dir.File("in"), dir.File("out"), options);
   ASSERT_FALSE(result.error);
-  EXPECT_EQ(result.vectors, 4u);
+  EXPECT_EQ(result.counts.vectors, 4u);
   EXPECT_EQ(ReadFile(dir.File("out")), "01\n10\n1-1\n-1-1\n");
   std::rewind(echo);
   char echoed[64] = {};
@@ -95,7 +95,7 @@ TEST(RunVectors, CrLfSplitAcrossReadsStaysOneLineFeed) {
   WriteFile(dir.File("in"), std::string(65535, 'x') + "\r\nx\r");
   RunResult result = RunVectors(tables, dir.File("in"), dir.File("out"));
   ASSERT_FALSE(result.error);
-  EXPECT_EQ(result.vectors, 65535u + 3u + 1u);
+  EXPECT_EQ(result.counts.vectors, 65535u + 3u + 1u);
 }
 
 TEST(RunVectors, UnreadableInputLeavesOutputUntouched) {

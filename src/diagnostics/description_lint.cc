@@ -1,0 +1,250 @@
+#include "diagnostics/description_lint.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <set>
+#include <utility>
+
+#include "network/description_format.h"
+#include "network/gate_types.h"
+
+namespace gatesim {
+namespace {
+
+std::string Quote(std::string_view name) { return "'" + std::string(name) + "'"; }
+
+// "'not', 'or', 'and', 'xor'".
+std::string TypeNameList() {
+  std::string list;
+  for (std::string_view name : kGateTypeNames) list += (list.empty() ? "" : ", ") + Quote(name);
+  return list;
+}
+
+struct Entry {
+  std::string name;
+  bool is_input;
+  std::size_t offset;
+};
+
+struct Gate {
+  std::string type;
+  std::size_t offset;
+  std::vector<Entry> entries;  // in file order; a later entry of a name wins
+};
+
+class Linter {
+ public:
+  explicit Linter(std::string_view text) : text_(text) {}
+
+  std::vector<Diagnostic> Run() {
+    ScanSignals();
+    ScanGates();
+    CheckNetwork();
+    return Sorted();
+  }
+
+ private:
+  void Warn(std::size_t offset, std::string message) { found_.emplace(offset, std::move(message)); }
+
+  // Reads the counted stretch and the value of the element whose "<" is at
+  // `open`; returns false (and warns) when the text ends first. On success
+  // `value` is set and `next` is the offset after the closing "'".
+  bool ReadElement(std::size_t open, std::string_view form, std::string_view& value,
+                   std::size_t& next, bool check_form = true) {
+    std::size_t start = open + 2 + form.size();
+    if (start > text_.size()) {
+      Warn(open, "the description ends inside this element: it adds nothing");
+      return false;
+    }
+    std::string_view counted = text_.substr(open + 2, form.size());
+    std::size_t close = text_.find(kValueEnd, start);
+    if (close == std::string_view::npos) {
+      Warn(open, "the description ends inside the value of this element: it adds nothing");
+      return false;
+    }
+    value = text_.substr(start, close - start);
+    next = close + 1;
+    if (check_form && counted != form) {
+      Warn(open, "the characters after '<" + std::string(1, text_[open + 1]) + "' are \"" +
+                     std::string(counted) + "\", not \"" + std::string(form) +
+                     "\": the value starts at a shifted position");
+    }
+    if (value.empty()) {
+      Warn(open, "the value is empty: the element may have one character too many before it");
+    } else if (value.front() == '=' || value.front() == '"') {
+      Warn(open, "the value " + Quote(value) + " starts with '" + std::string(1, value.front()) +
+                     "': the count before the value is off");
+    }
+    return true;
+  }
+
+  void ScanSignals() {
+    bool in_gate = false;
+    std::size_t pos = 0;
+    while ((pos = text_.find('<', pos)) != std::string_view::npos) {
+      if (pos + 1 >= text_.size()) return;
+      char letter = text_[pos + 1];
+      std::size_t next = pos + 2;
+      if (letter == kGateLetter) {
+        in_gate = true;
+      } else if (letter == kGateEndLetter) {
+        in_gate = false;
+      } else if (letter == kInputLetter || letter == kOutputLetter) {
+        std::string_view value;
+        if (!ReadElement(pos, letter == kInputLetter ? kInputForm : kOutputForm, value, next))
+          return;
+        if (letter == kInputLetter) {
+          inputs_.emplace(value);
+        } else if (!in_gate) {
+          outputs_.emplace_back(std::string(value), pos);
+        }
+      }
+      pos = next;
+    }
+  }
+
+  void ScanGates() {
+    std::size_t pos = 0;
+    while ((pos = text_.find('<', pos)) != std::string_view::npos) {
+      if (pos + 1 < text_.size() && text_[pos + 1] == kGateLetter) {
+        if (!ReadGate(pos, pos)) return;
+      } else {
+        pos += 2;
+      }
+    }
+  }
+
+  // Reads the gate whose "<g" is at `open`; `next` becomes the offset after
+  // its closing "/". False when the text ends first.
+  bool ReadGate(std::size_t open, std::size_t& next) {
+    std::string_view type;
+    if (!ReadElement(open, kGateForm, type, next)) return false;
+    Gate gate{std::string(type), open, {}};
+    for (;;) {
+      std::size_t entry = text_.find('<', next);
+      if (entry == std::string_view::npos || entry + 1 >= text_.size()) {
+        Warn(open, "the description ends inside this gate: the gate is not added");
+        return false;
+      }
+      char letter = text_[entry + 1];
+      if (letter == kGateEndLetter) {
+        next = entry + 2;
+        break;
+      }
+      bool known = letter == kInputLetter || letter == kOutputLetter;
+      if (!known) {
+        Warn(entry, "'<" + std::string(1, letter) +
+                        "' inside a gate is read as an output of the gate, " +
+                        std::to_string(kOutputSkip) + " characters on");
+      }
+      std::string_view name;
+      if (!ReadElement(entry, letter == kInputLetter ? kInputForm : kOutputForm, name, next,
+                       known)) {
+        return false;
+      }
+      if (name == "typ") {
+        Warn(entry, "a signal named 'typ' replaces the gate's type with its role");
+      }
+      gate.entries.push_back({std::string(name), letter == kInputLetter, entry});
+    }
+    CheckGate(gate);
+    gates_.push_back(std::move(gate));
+    return true;
+  }
+
+  void CheckGate(const Gate& gate) {
+    std::string lower = gate.type;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    bool named_typ = false;
+    for (const Entry& entry : gate.entries) named_typ = named_typ || entry.name == "typ";
+    if (!named_typ && !FindGateType(gate.type)) {
+      Warn(gate.offset,
+           "gate type " + Quote(gate.type) +
+               (FindGateType(lower) ? " differs from " + Quote(lower) + " in letter case"
+                                    : " is none of " + TypeNameList()) +
+               ": the gate computes nothing");
+    }
+    if (!HasOutput(gate)) {
+      Warn(gate.offset, "this gate has no outputs: its result goes nowhere");
+    }
+  }
+
+  // Each name's role as the record keeps it: the entry written last wins.
+  static std::map<std::string, const Entry*> FinalRoles(const Gate& gate) {
+    std::map<std::string, const Entry*> roles;
+    for (const Entry& entry : gate.entries) roles[entry.name] = &entry;
+    return roles;
+  }
+
+  static bool HasOutput(const Gate& gate) {
+    for (const auto& [name, entry] : FinalRoles(gate)) {
+      if (!entry->is_input) return true;
+    }
+    return false;
+  }
+
+  void CheckNetwork() {
+    std::map<std::string, std::vector<std::size_t>> drivers;  // name -> gate indices
+    for (std::size_t g = 0; g < gates_.size(); ++g) {
+      for (const auto& [name, entry] : FinalRoles(gates_[g])) {
+        if (!entry->is_input) drivers[name].push_back(g);
+      }
+    }
+    for (std::size_t g = 0; g < gates_.size(); ++g) {
+      for (const auto& [name, entry] : FinalRoles(gates_[g])) {
+        if (!entry->is_input || name == "typ") continue;
+        auto driven = drivers.find(name);
+        if (driven == drivers.end()) {
+          if (!inputs_.count(name)) {
+            Warn(entry->offset, "signal " + Quote(name) +
+                                    " is read here but no gate drives it and no vector gives it");
+          }
+        } else if (driven->second.front() > g) {
+          Warn(entry->offset, "signal " + Quote(name) +
+                                  " is driven only by a later gate: this gate reads the value "
+                                  "it had before (from the previous vector)");
+        }
+      }
+    }
+    for (const auto& [name, offset] : outputs_) {
+      if (!drivers.count(name) && !inputs_.count(name)) {
+        Warn(offset, "output " + Quote(name) +
+                         " is driven by no gate and given by no vector: it stays undefined");
+      }
+    }
+  }
+
+  std::vector<Diagnostic> Sorted() const {
+    std::vector<Diagnostic> result;
+    std::size_t line = 1, line_start = 0, scanned = 0;
+    for (const auto& [offset, message] : found_) {
+      for (; scanned < offset; ++scanned) {
+        if (text_[scanned] == '\n') {
+          ++line;
+          line_start = scanned + 1;
+        }
+      }
+      result.push_back({line, offset - line_start + 1, message});
+    }
+    return result;
+  }
+
+  std::string_view text_;
+  std::set<std::string> inputs_;
+  std::vector<std::pair<std::string, std::size_t>> outputs_;  // outside gates, with offsets
+  std::vector<Gate> gates_;
+  std::set<std::pair<std::size_t, std::string>> found_;  // one warning per place and text
+};
+
+}  // namespace
+
+std::vector<Diagnostic> LintDescription(std::string_view text) { return Linter(text).Run(); }
+
+std::string FormatWarning(const std::string& file, const Diagnostic& diagnostic) {
+  return file + ":" + std::to_string(diagnostic.line) + ":" + std::to_string(diagnostic.column) +
+         ": warning: " + diagnostic.message;
+}
+
+}  // namespace gatesim

@@ -1,0 +1,130 @@
+#include "diagnostics/expected_check.h"
+
+#include <optional>
+#include <vector>
+
+#include "io/text_input.h"
+
+namespace gatesim {
+namespace {
+
+constexpr LogicValue kAnyValue = 2;  // "x" in an expected line
+
+// Reads one line without its "\n"; false at the end of the file.
+bool ReadLine(TextInput& in, std::string& line) {
+  line.clear();
+  int c = in.Get();
+  if (in.AtEnd()) return false;
+  while (c != '\n' && !in.AtEnd()) {
+    line += static_cast<char>(c);
+    c = in.Get();
+  }
+  return true;
+}
+
+// Splits "1-1x0" into values; nullopt (with `why`) when it is not made of
+// entries.
+std::optional<std::vector<LogicValue>> ParseLine(const std::string& line, std::string& why) {
+  std::vector<LogicValue> values;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    char c = line[i];
+    if (c == ' ' || c == '\t') continue;
+    if (c == '0' || c == '1') {
+      values.push_back(c - '0');
+    } else if (c == 'x' || c == 'X') {
+      values.push_back(kAnyValue);
+    } else if (c == '-' && i + 1 < line.size() && line[i + 1] == '1') {
+      values.push_back(kUndefined);
+      ++i;
+    } else {
+      why = "unexpected character '" + std::string(1, c) + "' at column " + std::to_string(i + 1);
+      return std::nullopt;
+    }
+  }
+  return values;
+}
+
+std::string Show(LogicValue value) { return value == kAnyValue ? "x" : std::to_string(value); }
+
+// Follows the vector file to tell where each vector starts.
+class VectorPositions {
+ public:
+  VectorPositions(TextInput& in, std::size_t width) : in_(in), width_(width) {}
+
+  // Line and column where the next vector starts; then moves past it.
+  std::string Next(const std::string& path) {
+    std::string where = path + ":" + std::to_string(line_) + ":" + std::to_string(column_);
+    for (std::size_t i = 0; i < width_ && !in_.AtEnd(); ++i) {
+      int c = in_.Get();
+      if (c == '\n') {
+        ++line_;
+        column_ = 1;
+      } else if (c != kEndOfFile) {
+        ++column_;
+      }
+    }
+    return where;
+  }
+
+ private:
+  TextInput& in_;
+  std::size_t width_;
+  std::uint64_t line_ = 1;
+  std::uint64_t column_ = 1;
+};
+
+}  // namespace
+
+ExpectedCheck CheckExpected(const ExpectedFiles& files, const NameList& output_names,
+                            std::size_t input_count,
+                            const std::function<void(const std::string&)>& report) {
+  ExpectedCheck check;
+  TextInput vectors, output, expected;
+  if ((check.error = expected.Open(files.expected))) return check;
+  if ((check.error = output.Open(files.output))) return check;
+  if ((check.error = vectors.Open(files.vectors))) return check;
+  VectorPositions positions(vectors, input_count + 1);
+
+  std::string actual_line, expected_line, why;
+  std::uint64_t line_number = 0;
+  while (ReadLine(output, actual_line)) {
+    ++check.compared;
+    std::string vector =
+        "vector " + std::to_string(check.compared) + " (" + positions.Next(files.vectors) + ")";
+    bool has_expected = ReadLine(expected, expected_line);
+    std::string place =
+        files.expected + ":" + std::to_string(has_expected ? ++line_number : line_number);
+    std::optional<std::vector<LogicValue>> actual = ParseLine(actual_line, why);
+    std::optional<std::vector<LogicValue>> wanted;
+    bool mismatch = false;
+    if (!has_expected) {
+      report(files.expected + ": " + vector + ": no expected line (got " + actual_line + ")");
+      mismatch = true;
+    } else if (!(wanted = ParseLine(expected_line, why)) || wanted->size() != output_names.size()) {
+      if (wanted) {
+        why = std::to_string(wanted->size()) + " entries for " +
+              std::to_string(output_names.size()) + " outputs";
+      }
+      report(place + ": malformed expected line \"" + expected_line + "\": " + why);
+      mismatch = true;
+    } else {
+      for (std::size_t i = 0; i < output_names.size() && actual && i < actual->size(); ++i) {
+        if ((*wanted)[i] == kAnyValue || (*wanted)[i] == (*actual)[i]) continue;
+        report(place + ": " + vector + ": output '" + output_names[i] + "' expected " +
+               Show((*wanted)[i]) + ", got " + Show((*actual)[i]));
+        mismatch = true;
+      }
+    }
+    if (mismatch) ++check.mismatched;
+  }
+  while (ReadLine(expected, expected_line)) {
+    ++check.surplus_lines;
+    report(files.expected + ":" + std::to_string(++line_number) + ": no vector for this line");
+  }
+  for (const TextInput* in : {&expected, &output, &vectors}) {
+    if (in->Error() && !check.error) check.error = in->Error();
+  }
+  return check;
+}
+
+}  // namespace gatesim

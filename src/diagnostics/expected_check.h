@@ -1,0 +1,42 @@
+// Compares the output file of a finished run with a file of expected output
+// lines, for grading and for continuous integration of designs.
+//
+// An expected line holds one entry per output name: "0", "1", "-1", or "x"
+// for any value, written like output lines (no separators; blanks and tabs
+// between entries are allowed). Line k is compared with the output line of
+// vector k; a missing or surplus line is a mismatch too. All three files are
+// streamed, so memory stays flat however long the run was.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "io/file_error.h"
+#include "network/network_tables.h"
+
+namespace gatesim {
+
+struct ExpectedCheck {
+  FileStatus error;                 // a file that could not be read
+  std::uint64_t compared = 0;       // vectors of the run
+  std::uint64_t mismatched = 0;     // vectors whose line differs (or has no expected line)
+  std::uint64_t surplus_lines = 0;  // expected lines beyond the last vector
+
+  bool Passed() const { return !error && mismatched == 0 && surplus_lines == 0; }
+};
+
+struct ExpectedFiles {
+  std::string vectors;   // the run's input vector file, for the position of each vector
+  std::string output;    // the run's output file
+  std::string expected;  // the expected lines
+};
+
+// Compares and hands one line per finding to `report`, such as
+// "exp.txt:3: vector 3 (vec.txt:3:1): output 'Y' expected 1, got 0".
+// `input_count` is the number of input names during the run.
+ExpectedCheck CheckExpected(const ExpectedFiles& files, const NameList& output_names,
+                            std::size_t input_count,
+                            const std::function<void(const std::string&)>& report);
+
+}  // namespace gatesim

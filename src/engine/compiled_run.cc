@@ -1,0 +1,184 @@
+#include "engine/compiled_run.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "engine/compiled_evaluation.h"
+#include "engine/compiled_network.h"
+#include "engine/parallel_evaluator.h"
+#include "simulation/logic_text.h"
+
+namespace gatesim {
+namespace {
+
+// Calls the progress sink at most every 100 ms, looking at the clock only
+// every so many vectors so that small networks do not pay for it.
+class ProgressClock {
+ public:
+  ProgressClock(const ProgressSink& sink, std::size_t gates)
+      : sink_(sink), check_every_(gates >= 1000 ? 1 : 256) {}
+
+  void Tick(const RunCounts& counts) {
+    if (!sink_ || counts.vectors < next_check_) return;
+    next_check_ = counts.vectors + check_every_;
+    auto now = std::chrono::steady_clock::now();
+    if (now - last_ < std::chrono::milliseconds(100)) return;
+    last_ = now;
+    sink_(counts);
+  }
+
+ private:
+  const ProgressSink& sink_;
+  std::uint64_t check_every_;
+  std::uint64_t next_check_ = 0;
+  std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+};
+
+class CompiledRun {
+ public:
+  CompiledRun(NetworkTables& tables, VectorSource& in, RunCounts& counts, const LineSink& sink)
+      : tables_(tables),
+        in_(in),
+        counts_(counts),
+        sink_(sink),
+        network_(CompileNetwork(tables)),
+        values_(InitialValues(network_)),
+        parallel_(network_),
+        stride_(network_.input_signals.size() + 1) {}
+
+  // Runs every vector; returns false when the sink stopped the run.
+  bool Run(const ProgressSink& progress) {
+    ProgressClock clock(progress, network_.gate_count());
+    const std::size_t block_bytes = kBlockVectors * stride_;
+    for (;;) {
+      const std::size_t available = in_.Fill(block_bytes);
+      // Whole vectors: all their characters are there. The vector during
+      // which the file ends is whole too when only its discarded character
+      // is missing; it is then the last.
+      std::size_t whole = available / stride_;
+      bool ends = false;
+      if (available < block_bytes && available % stride_ == stride_ - 1) {
+        ++whole;
+        ends = true;
+      }
+      if (whole == 0) {  // the last vector, some of its inputs at -1
+        bool go_on = RunVector(in_.data(), available);
+        in_.Consume(available);
+        return go_on;
+      }
+      const std::size_t count = std::min(whole, kBlockVectors);
+      ends = ends && count == whole;
+      if (!RunBlock(count, ends)) return false;
+      if (ends) return true;
+      clock.Tick(counts_);
+    }
+  }
+
+  void Finish() {
+    CommitBlock();
+    WriteBack(network_, values_, tables_);
+  }
+
+ private:
+  // `count` whole vectors (the last without its discarded character when
+  // `ends`): at once when the evaluator allows, else one by one.
+  bool RunBlock(std::size_t count, bool ends) {
+    const std::size_t bytes = count * stride_ - (ends ? 1 : 0);
+    if (!prepared_) {
+      CommitBlock();
+      parallel_ok_ = parallel_.Prepare(values_);
+      prepared_ = true;
+    }
+    if (parallel_ok_ && parallel_.Evaluate(BlockBytes(count, bytes))) {
+      const std::string& lines = parallel_.Lines();
+      const std::size_t length = parallel_.LineLength();
+      for (std::size_t lane = 0; lane < count; ++lane) {
+        Count(1);
+        ++counts_.block_vectors;
+        if (!sink_(std::string_view(lines.data() + lane * length, length))) {
+          pending_lane_ = lane;
+          return false;
+        }
+      }
+      // Blocks in a row need nothing from values_; it catches up when a
+      // vector runs sequentially or the run ends.
+      pending_lane_ = count - 1;
+      in_.Consume(bytes);
+      return true;
+    }
+    prepared_ = false;
+    for (std::size_t lane = 0; lane < count; ++lane) {
+      const std::size_t size = std::min(stride_, bytes - lane * stride_);
+      if (!RunVector(in_.data(), size)) return false;
+      in_.Consume(size);
+    }
+    return true;
+  }
+
+  // The bytes of 64 vectors: the input itself, or for a short block a copy
+  // filled up with repeats of its first vector (lanes whose lines are never
+  // used).
+  const char* BlockBytes(std::size_t count, std::size_t bytes) {
+    if (count == kBlockVectors && bytes == count * stride_) return in_.data();
+    padded_.assign(in_.data(), bytes);
+    padded_.resize(count * stride_, '\n');
+    while (padded_.size() < kBlockVectors * stride_) padded_.append(padded_, 0, stride_);
+    return padded_.data();
+  }
+
+  // One vector from `available` bytes; inputs without a character get -1.
+  bool RunVector(const char* bytes, std::size_t available) {
+    CommitBlock();
+    const auto& inputs = network_.input_signals;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+      values_[inputs[i]] =
+          i < available ? ValueOfCharacter(static_cast<unsigned char>(bytes[i])) : kUndefined;
+    }
+    Count(EvaluateCompiled(network_, values_));
+    line_.clear();
+    for (std::uint32_t output : network_.output_signals) AppendValue(line_, values_[output]);
+    line_ += '\n';
+    return sink_(line_);
+  }
+
+  void CommitBlock() {
+    if (pending_lane_ != kNoLane) parallel_.Commit(pending_lane_, values_);
+    pending_lane_ = kNoLane;
+  }
+
+  void Count(std::uint64_t passes) {
+    ++counts_.vectors;
+    counts_.passes += passes;
+    counts_.gate_evaluations += passes * tables_.GateList.size();
+  }
+
+  NetworkTables& tables_;
+  VectorSource& in_;
+  RunCounts& counts_;
+  const LineSink& sink_;
+  CompiledNetwork network_;
+  std::vector<std::int8_t> values_;
+  ParallelEvaluator parallel_;
+  const std::size_t stride_;
+  bool prepared_ = false;
+  bool parallel_ok_ = false;
+  // When values_ lags behind a block: the vector of the block it should show.
+  static constexpr std::size_t kNoLane = SIZE_MAX;
+  std::size_t pending_lane_ = kNoLane;
+  std::string padded_;
+  std::string line_;
+};
+
+}  // namespace
+
+void RunCompiled(NetworkTables& tables, VectorSource& in, RunCounts& counts, const LineSink& sink,
+                 const ProgressSink& progress) {
+  CompiledRun run(tables, in, counts, sink);
+  run.Run(progress);
+  run.Finish();
+}
+
+}  // namespace gatesim

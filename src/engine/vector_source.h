@@ -1,0 +1,55 @@
+// The input vector file as a window of bytes read in large blocks, with every
+// carriage return that directly precedes a line feed removed (the same bytes
+// TextInput delivers one at a time), so that whole vectors, and blocks of
+// vectors, can be decoded in place. Memory is bounded by the largest window
+// asked for, not by the size of the file.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "io/file_error.h"
+
+namespace gatesim {
+
+class VectorSource {
+ public:
+  // `read_size`: bytes asked of the system per read (small only in tests).
+  explicit VectorSource(std::size_t read_size = 1 << 20) : read_size_(read_size) {}
+  VectorSource(const VectorSource&) = delete;
+  VectorSource& operator=(const VectorSource&) = delete;
+  ~VectorSource();
+
+  // Opens `path` for reading; a folder is refused.
+  FileStatus Open(const std::string& path);
+  // Reads from memory instead.
+  void OpenMemory(std::string_view contents);
+
+  // Makes at least `count` bytes available when the file still holds them;
+  // returns how many are available (fewer only at the end of the file or
+  // after a read error).
+  std::size_t Fill(std::size_t count);
+
+  const char* data() const { return buffer_.data() + pos_; }
+  std::size_t available() const { return end_ - pos_; }
+  void Consume(std::size_t count) { pos_ += count; }
+
+  const FileStatus& Error() const { return error_; }
+
+ private:
+  std::size_t Translate(std::size_t from, std::size_t to);
+
+  std::size_t read_size_;
+  int fd_ = -1;
+  bool eof_ = false;
+  bool held_cr_ = false;  // a carriage return at a read's end, waiting for its successor
+  std::string path_;
+  std::vector<char> buffer_;
+  std::size_t pos_ = 0;
+  std::size_t end_ = 0;
+  FileStatus error_;
+};
+
+}  // namespace gatesim

@@ -1,0 +1,16 @@
+// Opening a file that is to be read: the one place that decides what counts
+// as readable, so the description, the vector file and the expected file
+// fail the same way.
+#pragma once
+
+#include <string>
+
+#include "io/file_error.h"
+
+namespace gatesim {
+
+// Opens `path` read-only (close-on-exec) into `fd`. A folder is refused with
+// "Is a directory" before anything is read from it; on any error `fd` is -1.
+FileStatus OpenForReading(const std::string& path, int& fd);
+
+}  // namespace gatesim

@@ -1,0 +1,59 @@
+#include "io/output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace gatesim {
+
+OutputFile::~OutputFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+namespace {
+
+bool SameRegularFile(const std::string& a, const std::string& b) {
+  struct stat first {};
+  struct stat second {};
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+         S_ISREG(first.st_mode) && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+}  // namespace
+
+FileStatus OutputFile::Open(const std::string& path, const std::string& keep) {
+  path_ = path;
+  error_.reset();
+  buffer_.clear();
+  if (!keep.empty() && SameRegularFile(path, keep)) {
+    return FileError{path, "Is also the input file; left as it was"};
+  }
+  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd_ < 0) return ErrorFromErrno(path, errno);
+  return std::nullopt;
+}
+
+void OutputFile::Flush() {
+  std::size_t done = 0;
+  while (!error_ && done < buffer_.size()) {
+    ssize_t wrote = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+    if (wrote > 0) {
+      done += static_cast<std::size_t>(wrote);
+    } else if (wrote == 0 || errno != EINTR) {
+      error_ = ErrorFromErrno(path_, wrote == 0 ? EIO : errno);
+    }
+  }
+  buffer_.clear();
+}
+
+FileStatus OutputFile::Close() {
+  if (fd_ < 0) return error_;
+  Flush();
+  if (::close(fd_) != 0 && !error_) error_ = ErrorFromErrno(path_, errno);
+  fd_ = -1;
+  return error_;
+}
+
+}  // namespace gatesim

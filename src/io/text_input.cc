@@ -1,0 +1,128 @@
+#include "io/text_input.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "io/input_file.h"
+
+namespace gatesim {
+namespace {
+
+constexpr std::size_t kBufferSize = 1 << 16;
+
+}  // namespace
+
+TextInput::~TextInput() { Close(); }
+
+FileStatus TextInput::Open(const std::string& path) {
+  Close();
+  path_ = path;
+  at_end_ = false;
+  error_.reset();
+  pos_ = end_ = 0;
+  buffer_.resize(kBufferSize);
+  return OpenForReading(path, fd_);
+}
+
+void TextInput::OpenMemory(std::string contents) {
+  Close();
+  from_memory_ = true;
+  at_end_ = false;
+  error_.reset();
+  buffer_.assign(contents.begin(), contents.end());
+  pos_ = 0;
+  end_ = buffer_.size();
+}
+
+void TextInput::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  from_memory_ = false;
+}
+
+bool TextInput::Refill() {
+  if (fd_ < 0) return false;
+  std::size_t kept = end_ - pos_;
+  std::memmove(buffer_.data(), buffer_.data() + pos_, kept);
+  pos_ = 0;
+  end_ = kept;
+  for (;;) {
+    ssize_t got = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+    if (got > 0) {
+      end_ += static_cast<std::size_t>(got);
+      return true;
+    }
+    if (got == 0) return false;
+    if (errno == EINTR) continue;
+    error_ = ErrorFromErrno(path_, errno);
+    return false;
+  }
+}
+
+int TextInput::GetSlow() {
+  if (pos_ >= end_ && !Refill()) {
+    at_end_ = true;
+    return kEndOfFile;
+  }
+  char byte = buffer_[pos_++];
+  if (byte == '\r') {
+    if (pos_ >= end_) Refill();
+    if (pos_ < end_ && buffer_[pos_] == '\n') {
+      ++pos_;
+      return '\n';
+    }
+  }
+  return static_cast<unsigned char>(byte);
+}
+
+void TranslateLineEnds(std::string& text) {
+  // Most files have no carriage return at all: one scan finds that out.
+  const char* first = static_cast<const char*>(std::memchr(text.data(), '\r', text.size()));
+  if (!first) return;
+  std::size_t out = static_cast<std::size_t>(first - text.data());
+  for (std::size_t in = out; in < text.size(); ++in) {
+    if (text[in] == '\r' && in + 1 < text.size() && text[in + 1] == '\n') continue;
+    text[out++] = text[in];
+  }
+  text.resize(out);
+}
+
+FileStatus ReadTextFile(const std::string& path, std::string& contents) {
+  contents.clear();
+  int fd = -1;
+  FileStatus status = OpenForReading(path, fd);
+  if (status) return status;
+  // Sized once from the file's length, with room for one more full read
+  // that finds the end, so a large description is not copied while it grows.
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && info.st_size > 0) {
+    contents.resize(static_cast<std::size_t>(info.st_size) + kBufferSize);
+  }
+  std::size_t size = 0;
+  for (;;) {
+    if (contents.size() - size < kBufferSize) contents.resize(size + 4 * kBufferSize + size / 2);
+    ssize_t got = ::read(fd, contents.data() + size, contents.size() - size);
+    if (got > 0) {
+      size += static_cast<std::size_t>(got);
+    } else if (got == 0) {
+      break;
+    } else if (errno != EINTR) {
+      status = ErrorFromErrno(path, errno);
+      break;
+    }
+  }
+  ::close(fd);
+  contents.resize(size);
+  if (status) {
+    contents.clear();
+    return status;
+  }
+  TranslateLineEnds(contents);
+  return std::nullopt;
+}
+
+}  // namespace gatesim

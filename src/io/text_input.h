@@ -1,0 +1,65 @@
+// Reading text files byte by byte, the way the description and vector formats
+// expect: a carriage return directly followed by a line feed is delivered as
+// one line feed; a lone carriage return is an ordinary byte. Reads go through
+// a large buffer, so memory does not grow with the file.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "io/file_error.h"
+
+namespace gatesim {
+
+inline constexpr int kEndOfFile = -1;
+
+class TextInput {
+ public:
+  TextInput() = default;
+  TextInput(const TextInput&) = delete;
+  TextInput& operator=(const TextInput&) = delete;
+  ~TextInput();
+
+  // Opens `path` for reading. A folder is refused ("Is a directory"), so
+  // that the error comes before anything else is touched.
+  FileStatus Open(const std::string& path);
+
+  // Reads from memory instead of a file (for tests and fuzzing).
+  void OpenMemory(std::string contents);
+
+  // Returns the next byte (0..255), or kEndOfFile when none is left. The
+  // first read that finds no byte sets AtEnd(); a read error does too and is
+  // kept in Error().
+  int Get() {
+    if (pos_ < end_ && buffer_[pos_] != '\r') {
+      return static_cast<unsigned char>(buffer_[pos_++]);
+    }
+    return GetSlow();
+  }
+
+  bool AtEnd() const { return at_end_; }
+  const FileStatus& Error() const { return error_; }
+  void Close();
+
+ private:
+  int GetSlow();
+  bool Refill();  // keeps unread bytes; false when nothing more arrived
+
+  int fd_ = -1;
+  bool from_memory_ = false;
+  bool at_end_ = false;
+  std::string path_;
+  std::vector<char> buffer_;
+  std::size_t pos_ = 0;
+  std::size_t end_ = 0;
+  FileStatus error_;
+};
+
+// Reads a whole text file into `contents`, with CR LF delivered as LF.
+FileStatus ReadTextFile(const std::string& path, std::string& contents);
+
+// Replaces every CR LF pair by LF in place.
+void TranslateLineEnds(std::string& text);
+
+}  // namespace gatesim

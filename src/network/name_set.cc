@@ -1,0 +1,124 @@
+#include "network/name_set.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <stdexcept>
+#include <utility>
+
+namespace gatesim {
+namespace {
+
+constexpr std::size_t kMaxNames = 0xffffffffU;
+
+// The first eight bytes of a name read as a big-endian number, zero-padded:
+// comparing these compares the names by bytes, as the map orders them, up to
+// a tie. A tie between names of at most eight bytes is broken by length.
+std::uint64_t Prefix(std::string_view name) {
+  std::uint64_t prefix = 0;
+  std::memcpy(&prefix, name.data(), std::min<std::size_t>(name.size(), 8));
+  if constexpr (std::endian::native == std::endian::little) prefix = __builtin_bswap64(prefix);
+  return prefix;
+}
+
+std::uint64_t Mix(std::uint64_t x) {
+  x ^= x >> 33;
+  x *= 0xff51afd7ed558ccdULL;
+  x ^= x >> 33;
+  x *= 0xc4ceb9fe1a85ec53ULL;
+  x ^= x >> 33;
+  return x;
+}
+
+std::uint64_t Hash(std::string_view name, std::uint64_t prefix) {
+  std::uint64_t hash = Mix(prefix ^ (name.size() * 0x9e3779b97f4a7c15ULL));
+  for (std::size_t at = 8; at < name.size(); at += 8) {
+    std::uint64_t chunk = 0;
+    std::memcpy(&chunk, name.data() + at, std::min<std::size_t>(name.size() - at, 8));
+    hash = Mix(hash ^ chunk);
+  }
+  return hash;
+}
+
+std::uint32_t Tag(std::uint64_t hash, std::size_t size) {
+  return static_cast<std::uint32_t>(hash >> 32 & 0xffffff00U) |
+         static_cast<std::uint32_t>(std::min<std::size_t>(size, 255));
+}
+
+}  // namespace
+
+NameSet::NameSet(std::size_t expected_text_size) {
+  std::size_t capacity = 1024;
+  while (capacity < expected_text_size / 32) capacity *= 2;
+  slots_.resize(capacity);
+}
+
+void NameSet::Add(std::string_view name) {
+  const std::uint64_t prefix = Prefix(name);
+  const std::uint64_t hash = Hash(name, prefix);
+  __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+  if (pending_count_ == kLookAhead) {
+    Enter(pending_[pending_next_]);
+  } else {
+    ++pending_count_;
+  }
+  pending_[pending_next_] = {name, prefix, hash};
+  pending_next_ = (pending_next_ + 1) % kLookAhead;
+}
+
+std::vector<std::string_view> NameSet::SortedNames() {
+  Flush();
+  // Sorted by prefix, the full text only on a tie: most comparisons never
+  // touch the text.
+  std::vector<std::pair<std::uint64_t, std::string_view>> keyed;
+  keyed.reserve(names_.size());
+  for (std::string_view name : names_) keyed.emplace_back(Prefix(name), name);
+  std::sort(keyed.begin(), keyed.end());
+  std::vector<std::string_view> sorted;
+  sorted.reserve(keyed.size());
+  for (const auto& entry : keyed) sorted.push_back(entry.second);
+  return sorted;
+}
+
+void NameSet::Flush() {
+  std::size_t first = (pending_next_ + kLookAhead - pending_count_) % kLookAhead;
+  for (std::size_t i = 0; i < pending_count_; ++i) Enter(pending_[(first + i) % kLookAhead]);
+  pending_count_ = 0;
+}
+
+void NameSet::Enter(const Pending& pending) {
+  const std::uint32_t tag = Tag(pending.hash, pending.name.size());
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = pending.hash & mask;; i = (i + 1) & mask) {
+    Slot& slot = slots_[i];
+    if (slot.number == 0) {
+      if (names_.size() >= kMaxNames) throw std::length_error("too many signal names");
+      names_.push_back(pending.name);
+      slot = {pending.prefix, tag, static_cast<std::uint32_t>(names_.size())};
+      if (2 * names_.size() > slots_.size()) Grow();
+      return;
+    }
+    // Equal prefixes and lengths of at most eight bytes mean equal names.
+    if (slot.prefix == pending.prefix && slot.tag == tag &&
+        (pending.name.size() <= 8 || names_[slot.number - 1] == pending.name))
+      return;
+  }
+}
+
+// The names are hashed again in the order they first appeared, which reads
+// the text front to back.
+void NameSet::Grow() {
+  std::vector<Slot> grown(slots_.size() * 2);
+  const std::size_t mask = grown.size() - 1;
+  for (std::size_t index = 0; index < names_.size(); ++index) {
+    std::string_view name = names_[index];
+    const std::uint64_t prefix = Prefix(name);
+    const std::uint64_t hash = Hash(name, prefix);
+    std::size_t i = hash & mask;
+    while (grown[i].number != 0) i = (i + 1) & mask;
+    grown[i] = {prefix, Tag(hash, name.size()), static_cast<std::uint32_t>(index + 1)};
+  }
+  slots_.swap(grown);
+}
+
+}  // namespace gatesim

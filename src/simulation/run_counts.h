@@ -1,0 +1,28 @@
+// What a caller of a run sees while and after it goes on: the counts, and the
+// callbacks that receive output lines and progress. Both run paths (the
+// literal evaluation and the compiled engine) report through these.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+namespace gatesim {
+
+// Passes and gate evaluations are counted as the literal evaluation does
+// them (every gate of the list in every pass), whichever path ran.
+struct RunCounts {
+  std::uint64_t vectors = 0;
+  std::uint64_t passes = 0;
+  std::uint64_t gate_evaluations = 0;
+  std::uint64_t block_vectors = 0;  // of `vectors`, those evaluated in blocks
+};
+
+// Receives each output line ("\n" included); returns false to stop the run
+// after that line.
+using LineSink = std::function<bool(std::string_view line)>;
+
+// Called now and then (every tenth of a second or so) with the counts so far.
+using ProgressSink = std::function<void(const RunCounts& counts)>;
+
+}  // namespace gatesim

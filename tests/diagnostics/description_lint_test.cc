@@ -1,0 +1,100 @@
+#include "diagnostics/description_lint.h"
+
+#include <gtest/gtest.h>
+
+#include "network/gate_types.h"
+#include "test_support.h"
+
+namespace gatesim {
+namespace {
+
+std::string Lint(const std::string& text) {
+  std::string lines;
+  for (const Diagnostic& d : LintDescription(text)) {
+    lines += std::to_string(d.line) + ":" + std::to_string(d.column) + ": " + d.message + "\n";
+  }
+  return lines;
+}
+
+TEST(DescriptionLint, ExampleIsClean) { EXPECT_EQ(Lint(testing::kExampleDescription), ""); }
+
+// The warning's list of types and the rules are the same list.
+TEST(DescriptionLint, EveryTypeThatComputesIsClean) {
+  for (std::string_view type : kGateTypeNames) {
+    std::string text = "<output id='Y'/><gate type='" + std::string(type) +
+                       "'><input id='A'/><output id='Y'/></gate>";
+    EXPECT_EQ(Lint(text), "") << type;
+    EXPECT_TRUE(FindGateType(type)) << type;
+  }
+}
+
+struct LintCase {
+  const char* name;
+  const char* text;
+  const char* warnings;
+};
+
+void PrintTo(const LintCase& c, std::ostream* os) { *os << c.name; }
+
+class LintCases : public ::testing::TestWithParam<LintCase> {};
+
+TEST_P(LintCases, ReportsWhatReadsDifferentlyThanMeant) {
+  EXPECT_EQ(Lint(GetParam().text), GetParam().warnings) << GetParam().text;
+}
+
+const LintCase kLintCases[] = {
+    {"OneCharacterTooMany", "<input idx='A'/>",
+     "1:1: the characters after '<i' are \"nput idx=\", not \"nput id='\": the value starts at a "
+     "shifted position\n"
+     "1:1: the value is empty: the element may have one character too many before it\n"},
+    {"TwoCharactersTooMany", "<input idxx='A'/>",
+     "1:1: the characters after '<i' are \"nput idxx\", not \"nput id='\": the value starts at a "
+     "shifted position\n"
+     "1:1: the value '=' starts with '=': the count before the value is off\n"},
+    {"DoubleQuotes", "<output id=\"Y\"/>\n<input id='A'/>",
+     "1:1: output 'Y\"/>\n<input id=' is driven by no gate and given by no vector: it stays "
+     "undefined\n"
+     "1:1: the characters after '<o' are \"utput id=\"\", not \"utput id='\": the value starts at "
+     "a shifted position\n"},
+    {"UnknownTypeAndOtherCase",
+     "<gate type='nand'><input id='a'/><output id='b'/></gate>\n"
+     "<gate type='AND'><input id='b'/><output id='c'/></gate>",
+     "1:1: gate type 'nand' is none of 'not', 'or', 'and', 'xor': the gate computes nothing\n"
+     "2:1: gate type 'AND' differs from 'and' in letter case: the gate computes nothing\n"},
+    {"GateWithoutOutputs", "<input id='a'/><gate type='or'>\n  <input id='a'/>\n</gate>",
+     "1:16: this gate has no outputs: its result goes nowhere\n"},
+    {"SignalNamedTyp", "<input id='typ'/><gate type='or'><input id='typ'/><output id='q'/></gate>",
+     "1:34: a signal named 'typ' replaces the gate's type with its role\n"},
+    {"CommentInsideGate",
+     "<input id='a'/><gate type='or'><!-- note --><input id='a'/><output id='q'/></gate>",
+     "1:32: '<!' inside a gate is read as an output of the gate, 10 characters on\n"},
+    {"EndsInsideValue", "<input id='a'/><output id='q",
+     "1:16: the description ends inside the value of this element: it adds nothing\n"},
+    {"EndsInsideGate", "<input id='a'/><gate type='or'><input id='a'/>",
+     "1:16: the description ends inside this gate: the gate is not added\n"},
+    {"UndrivenOutput", "<output id='Y'/><input id='a'/><output id='a'/>",
+     "1:1: output 'Y' is driven by no gate and given by no vector: it stays undefined\n"},
+    {"ReadBeforeItsDriver",
+     "<input id='x'/>\n<gate type='not'><input id='y'/><output id='z'/></gate>\n"
+     "<gate type='not'><input id='x'/><output id='y'/></gate>",
+     "2:18: signal 'y' is driven only by a later gate: this gate reads the value it had before "
+     "(from the previous vector)\n"},
+    // The first pass takes "<o" at column 5 as an element and swallows the
+    // gate's input element in its value, so no vector gives q.
+    {"ReadButNeverDefined", "<ga <otype='or'><input id='q'/><output id='z'/></gate>",
+     "1:1: the characters after '<g' are \"a <otype='\", not \"ate type='\": the value starts at "
+     "a shifted position\n"
+     "1:5: the characters after '<o' are \"type='or'>\", not \"utput id='\": the value starts at "
+     "a shifted position\n"
+     "1:17: signal 'q' is read here but no gate drives it and no vector gives it\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, LintCases, ::testing::ValuesIn(kLintCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DescriptionLint, FormatsLikeACompiler) {
+  EXPECT_EQ(FormatWarning("net.txt", {3, 7, "text"}), "net.txt:3:7: warning: text");
+}
+
+}  // namespace
+}  // namespace gatesim

@@ -1,0 +1,311 @@
+// The compiled engine against the literal evaluation on seeded random
+// networks and vector files: identical output bytes and identical tables
+// after every run. GATESIM_DIFFERENTIAL_CASES sets the number of cases (a
+// longer run: 200000, say) and GATESIM_DIFFERENTIAL_SEED the first seed.
+// Under the sanitizers, where the literal evaluation's map look-ups cost
+// tens of times more, the default is smaller.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "network/description_reader.h"
+#include "simulation/vector_run.h"
+#include "test_support.h"
+
+namespace gatesim {
+namespace {
+
+using testing::Describe;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::uint64_t kDefaultCases = 300;
+#else
+constexpr std::uint64_t kDefaultCases = 3000;
+#endif
+
+std::uint64_t EnvironmentNumber(const char* name, std::uint64_t fallback) {
+  const char* text = std::getenv(name);
+  return text ? std::strtoull(text, nullptr, 10) : fallback;
+}
+
+class Generator {
+ public:
+  explicit Generator(std::uint64_t seed) : random_(seed) {}
+
+  int Below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
+  bool Chance(int percent) { return Below(100) < percent; }
+
+  // A description: declared inputs and outputs, then gates either in driving
+  // order (each gate reads only signals declared or driven before it) or in
+  // any order, with loops, several drivers, "typ" as a signal, unknown
+  // types, and outputs written with a letter the first pass ignores (such a
+  // name is not entered into Signals by the load).
+  std::string Description() {
+    names_.clear();
+    const int pool = 2 + Below(12);
+    for (int i = 0; i < pool; ++i) names_.push_back(std::string(1, static_cast<char>('A' + i)));
+    if (Chance(20)) names_.push_back("typ");
+    if (Chance(10)) names_.push_back("");
+    if (Chance(10)) names_.push_back("a b");
+    const bool in_order = Chance(60);
+    std::string text;
+    std::vector<std::string> available;
+    const int inputs = Below(6);
+    for (int i = 0; i < inputs; ++i) {
+      std::string name = Pick();
+      text += "<input id='" + name + "'/>\n";
+      available.push_back(name);
+    }
+    const int outputs = Below(5);
+    const int gates = Below(Chance(10) ? 40 : 12);
+    for (int i = 0; i < outputs; ++i) {
+      std::string name =
+          in_order && gates > 0 && Chance(70) ? "n" + std::to_string(Below(gates)) : Pick();
+      text += "<output id='" + name + "'/>\n";
+    }
+    static const char* const kTypes[] = {"not", "or",  "and", "xor",  "not", "or",
+                                         "and", "xor", "AND", "nand", "",    "xor "};
+    for (int g = 0; g < gates; ++g) {
+      text += std::string("<gate type='") + kTypes[Below(12)] + "'>\n";
+      const int gate_inputs = Below(4);
+      for (int i = 0; i < gate_inputs; ++i) {
+        std::string name = in_order && !available.empty() && Chance(90)
+                               ? available[Below(static_cast<int>(available.size()))]
+                               : Pick();
+        text += "<input id='" + name + "'/>\n";
+      }
+      const int gate_outputs = Below(3) + (Chance(90) ? 1 : 0);
+      for (int i = 0; i < gate_outputs; ++i) {
+        std::string name = in_order && Chance(70) ? "n" + std::to_string(g) : Pick();
+        // "<wire" has the length of "<output" and is an output of the gate
+        // that the first pass does not declare.
+        text += (Chance(15) ? "<wire   id='" : "<output id='") + name + "'/>\n";
+        available.push_back(name);
+      }
+      if (!Chance(3)) text += "</gate>\n";
+    }
+    return text;
+  }
+
+  // Random edits as other loads, runs or hand-built tables might leave them:
+  // names removed from Signals (they read as 0 until entered), values
+  // changed, gate inputs that no vector sets (as compact descriptions give),
+  // records without "typ".
+  void Disturb(NetworkTables& tables) {
+    if (Chance(50)) {
+      std::erase_if(tables.InputNames, [this](const std::string&) { return Chance(40); });
+    }
+    for (GateRecord& gate : tables.GateList) {
+      if (Chance(5)) gate.erase(kTypeKey);
+    }
+    for (auto entry = tables.Signals.begin(); entry != tables.Signals.end();) {
+      int roll = Below(100);
+      if (roll < 8) {
+        entry = tables.Signals.erase(entry);
+        continue;
+      }
+      if (roll < 20) entry->second = Below(3) - 1;
+      ++entry;
+    }
+  }
+
+  // Vectors with "x", short and long lines, CR LF, with or without the final
+  // line end; sometimes long enough for blocks of 64.
+  std::string Vectors(std::size_t inputs) {
+    const int count = Chance(25) ? 56 + Below(80) : Below(6);
+    const int undefined_percent = Chance(70) ? 0 : Below(10);
+    const int irregular_percent = Chance(70) ? 0 : 5;
+    std::string text;
+    for (int v = 0; v < count; ++v) {
+      std::size_t length = inputs;
+      if (Chance(irregular_percent)) length += Below(3);
+      if (Chance(irregular_percent) && length > 0) length -= 1 + Below(static_cast<int>(length));
+      for (std::size_t i = 0; i < length; ++i) {
+        text += Chance(undefined_percent) ? "x2 "[Below(3)] : static_cast<char>('0' + Below(2));
+      }
+      if (v + 1 < count || Chance(50)) text += Chance(5) ? "\r\n" : "\n";
+    }
+    return text;
+  }
+
+ private:
+  std::string Pick() { return names_[Below(static_cast<int>(names_.size()))]; }
+
+  std::mt19937_64 random_;
+  std::vector<std::string> names_;
+};
+
+std::string Everything(const NetworkTables& tables) {
+  NetworkTables work_gate;
+  if (!tables.WorkGate.empty()) work_gate.GateList.push_back(tables.WorkGate);
+  return Describe(tables) + " W" + Describe(work_gate);
+}
+
+TEST(Differential, CompiledEngineMatchesLiteralEvaluation) {
+  const std::uint64_t cases = EnvironmentNumber("GATESIM_DIFFERENTIAL_CASES", kDefaultCases);
+  const std::uint64_t first_seed = EnvironmentNumber("GATESIM_DIFFERENTIAL_SEED", 1);
+  RunOptions literal;
+  literal.engine = Engine::kLiteral;
+  RunCounts compiled_counts;
+  for (std::uint64_t seed = first_seed; seed < first_seed + cases; ++seed) {
+    Generator generate(seed);
+    NetworkTables compiled_tables;
+    NetworkTables literal_tables;
+    std::string history;
+    const int steps = 1 + generate.Below(4);
+    for (int step = 0; step < steps; ++step) {
+      if (step == 0 || generate.Chance(30)) {
+        std::string description = generate.Description();
+        LoadDescriptionText(compiled_tables, description);
+        LoadDescriptionText(literal_tables, description);
+        history += "load:\n" + description;
+      }
+      if (generate.Chance(40)) {
+        Generator disturb(seed * 7919 + step);
+        disturb.Disturb(compiled_tables);
+        Generator same(seed * 7919 + step);
+        same.Disturb(literal_tables);
+        history += "disturbed: " + Describe(literal_tables) + "\n";
+      }
+      std::string vectors = generate.Vectors(literal_tables.InputNames.size());
+      history += "run:\n" + vectors + "\n";
+      std::string expected = RunVectorText(literal_tables, vectors, literal);
+      std::string actual = RunVectorText(compiled_tables, vectors, {}, &compiled_counts);
+      ASSERT_EQ(actual, expected) << "seed " << seed << "\n" << history;
+      ASSERT_EQ(Everything(compiled_tables), Everything(literal_tables)) << "seed " << seed << "\n"
+                                                                         << history;
+    }
+  }
+  // The cases must reach the 64-vector blocks, not only the sequential engine.
+  EXPECT_GT(compiled_counts.block_vectors * 20, compiled_counts.vectors);
+}
+
+// The situations the blocks of 64 must hand to the sequential engine, or
+// handle exactly, each in a file long enough for several blocks.
+struct BlockCase {
+  const char* name;
+  const char* description;
+  const char* line;  // one vector; "#" stands for a random "0" or "1"
+  const char* last;  // a different vector at position 100, or nullptr
+  bool final_line_end;
+  bool blocks_expected;  // a network in driving order with clean vectors
+  // Names taken out of InputNames after loading, as a compact description
+  // leaves them: gate inputs that no vector sets.
+  std::vector<std::string> unset = {};
+};
+
+void PrintTo(const BlockCase& c, std::ostream* os) { *os << c.name; }
+
+class BlockCases : public ::testing::TestWithParam<BlockCase> {};
+
+TEST_P(BlockCases, GiveLiteralBytesAndTables) {
+  const BlockCase& c = GetParam();
+  Generator generate(7);
+  std::string vectors;
+  for (int v = 0; v < 300; ++v) {
+    std::string line = v == 100 && c.last ? c.last : c.line;
+    for (char& ch : line) {
+      if (ch == '#') ch = static_cast<char>('0' + generate.Below(2));
+    }
+    vectors += line;
+    if (v + 1 < 300 || c.final_line_end) vectors += '\n';
+  }
+  NetworkTables compiled = testing::Load(c.description);
+  for (const std::string& name : c.unset) std::erase(compiled.InputNames, name);
+  NetworkTables literal = compiled;
+  RunOptions literal_options;
+  literal_options.engine = Engine::kLiteral;
+  RunCounts counts;
+  for (int run = 0; run < 2; ++run) {
+    EXPECT_EQ(RunVectorText(compiled, vectors, {}, &counts),
+              RunVectorText(literal, vectors, literal_options));
+    EXPECT_EQ(Everything(compiled), Everything(literal));
+  }
+  if (c.blocks_expected) {
+    EXPECT_GT(counts.block_vectors, counts.vectors / 2);
+  }
+}
+
+// y = a and b, z = not y, in driving order.
+constexpr const char* kInOrder =
+    "<output id='y'/><output id='z'/>"
+    "<gate type='and'><input id='a'/><input id='b'/><output id='y'/></gate>"
+    "<gate type='not'><input id='y'/><output id='z'/></gate>";
+// The same gates listed the other way round: z reads the y of the last vector.
+constexpr const char* kStaleRead =
+    "<output id='y'/><output id='z'/>"
+    "<gate type='not'><input id='y'/><output id='z'/></gate>"
+    "<gate type='and'><input id='a'/><input id='b'/><output id='y'/></gate>";
+
+const BlockCase kBlockCases[] = {
+    // InputNames: a b (from the and gate) y (from the not gate).
+    {"InDrivingOrder", kInOrder, "###", nullptr, false, true},
+    {"FinalLineEndVector", kInOrder, "###", nullptr, true, true},
+    {"SingleXInABlock", kInOrder, "###", "x##", false, true},
+    {"XWhereAGateDrivesTheName", kInOrder, "##x", nullptr, false, true},
+    {"ShortLineShiftsTheRest", kInOrder, "###", "#", false, false},
+    {"StaleRead", kStaleRead, "##", nullptr, false, false, {"y"}},
+    {"StaleReadOfAnInputName", kStaleRead, "###", nullptr, false, true},
+    {"Loop",
+     "<output id='q'/>"
+     "<gate type='not'><input id='r'/><input id='s'/><output id='q'/></gate>"
+     "<gate type='not'><input id='q'/><input id='t'/><output id='r'/></gate>",
+     "##",
+     nullptr,
+     false,
+     false,
+     {"q", "r"}},
+    {"OutputNeverDefined",
+     "<output id='y'/><output id='u'/>"
+     "<gate type='or'><input id='a'/><output id='y'/></gate>",
+     "#", nullptr, false, false},
+    {"UnknownTypeAndTypSignal",
+     "<output id='y'/><output id='w'/>"
+     "<gate type='nand'><input id='a'/><output id='w'/></gate>"
+     "<gate type='xor'><input id='a'/><input id='typ'/><output id='y'/></gate>",
+     "###", nullptr, false, false},
+    {"TwoDriversLaterWins",
+     "<output id='y'/>"
+     "<gate type='and'><input id='a'/><input id='b'/><output id='y'/></gate>"
+     "<gate type='or'><input id='a'/><input id='b'/><output id='y'/></gate>",
+     "####", nullptr, true, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, BlockCases, ::testing::ValuesIn(kBlockCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A run stopped by a failed write (a full disk) stops at the same vector
+// with both engines, in the middle of a block of 64 too, and leaves the
+// same tables.
+TEST(Differential, RunStoppedByFailedWriteLeavesSameTables) {
+  testing::ScratchDir dir;
+  // The outputs echo the inputs, so the state shows which vector ran last.
+  const char* description =
+      "<input id='a'/><input id='b'/><output id='y'/><output id='z'/>"
+      "<gate type='and'><input id='a'/><output id='y'/></gate>"
+      "<gate type='xor'><input id='b'/><output id='z'/></gate>";
+  NetworkTables compiled = testing::Load(description);
+  NetworkTables literal = testing::Load(description);
+  // Vector v sets a and b to its two lowest bits: neighbours differ.
+  std::string vectors;
+  for (int v = 0; v < 40000; ++v) {
+    std::string ab = {static_cast<char>('0' + (v & 1)), static_cast<char>('0' + ((v >> 1) & 1))};
+    vectors += ab + ab + "\n";
+  }
+  testing::WriteFile(dir.File("in"), vectors);
+  RunOptions literal_options;
+  literal_options.engine = Engine::kLiteral;
+  RunResult from_literal = RunVectors(literal, dir.File("in"), "/dev/full", literal_options);
+  RunResult from_compiled = RunVectors(compiled, dir.File("in"), "/dev/full");
+  ASSERT_TRUE(from_literal.error.has_value());
+  ASSERT_TRUE(from_compiled.error.has_value());
+  EXPECT_EQ(from_compiled.counts.vectors, from_literal.counts.vectors);
+  EXPECT_GT(from_compiled.counts.block_vectors, 0u);
+  EXPECT_EQ(Everything(compiled), Everything(literal));
+}
+
+}  // namespace
+}  // namespace gatesim
