@@ -12,7 +12,7 @@ PACKAGES=(
   gtkwave
   qt6-base-dev qt6-base-dev-tools fonts-dejavu-core
   xvfb xauth xfonts-base twm xdotool x11-utils imagemagick
-  clang libclang-rt-14-dev time
+  clang libclang-rt-14-dev clang-format time
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

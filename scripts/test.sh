@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Sets up, then builds and runs every test twice: an optimised build and a
+# Sets up, checks the C++ formatting, then builds and runs every test twice:
+# an optimised build and a
 # build under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+echo "== format"
+scripts/check_format.sh
 jobs="$(nproc)"
 for preset in default sanitize; do
   echo "== $preset build"

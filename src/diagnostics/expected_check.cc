@@ -73,6 +73,54 @@ class VectorPositions {
   std::uint64_t column_ = 1;
 };
 
+// Whether the expected line for one vector matches its output line; tells
+// `report` each difference.
+class LineComparer {
+ public:
+  LineComparer(const ExpectedFiles& files, const NameList& output_names,
+               const std::function<void(const std::string&)>& report)
+      : files_(files), output_names_(output_names), report_(report) {}
+
+  // `vector` names the vector and its place; `expected_line` is nullptr when
+  // the expected file has no line left.
+  bool Matches(const std::string& vector, const std::string& actual_line,
+               const std::string* expected_line) {
+    if (!expected_line) {
+      report_(files_.expected + ": " + vector + ": no expected line (got " + actual_line + ")");
+      return false;
+    }
+    std::string place = files_.expected + ":" + std::to_string(++line_number_);
+    std::string why;
+    std::optional<std::vector<LogicValue>> wanted = ParseLine(*expected_line, why);
+    if (wanted && wanted->size() != output_names_.size()) {
+      why = std::to_string(wanted->size()) + " entries for " +
+            std::to_string(output_names_.size()) + " outputs";
+      wanted.reset();
+    }
+    if (!wanted) {
+      report_(place + ": malformed expected line \"" + *expected_line + "\": " + why);
+      return false;
+    }
+    std::optional<std::vector<LogicValue>> actual = ParseLine(actual_line, why);
+    bool match = true;
+    for (std::size_t i = 0; i < output_names_.size() && actual && i < actual->size(); ++i) {
+      if ((*wanted)[i] == kAnyValue || (*wanted)[i] == (*actual)[i]) continue;
+      report_(place + ": " + vector + ": output '" + output_names_[i] + "' expected " +
+              Show((*wanted)[i]) + ", got " + Show((*actual)[i]));
+      match = false;
+    }
+    return match;
+  }
+
+  std::uint64_t line_number() const { return line_number_; }
+
+ private:
+  const ExpectedFiles& files_;
+  const NameList& output_names_;
+  const std::function<void(const std::string&)>& report_;
+  std::uint64_t line_number_ = 0;
+};
+
 }  // namespace
 
 ExpectedCheck CheckExpected(const ExpectedFiles& files, const NameList& output_names,
@@ -84,39 +132,19 @@ ExpectedCheck CheckExpected(const ExpectedFiles& files, const NameList& output_n
   if ((check.error = output.Open(files.output))) return check;
   if ((check.error = vectors.Open(files.vectors))) return check;
   VectorPositions positions(vectors, input_count + 1);
+  LineComparer comparer(files, output_names, report);
 
-  std::string actual_line, expected_line, why;
-  std::uint64_t line_number = 0;
+  std::string actual_line, expected_line;
   while (ReadLine(output, actual_line)) {
     ++check.compared;
     std::string vector =
         "vector " + std::to_string(check.compared) + " (" + positions.Next(files.vectors) + ")";
     bool has_expected = ReadLine(expected, expected_line);
-    std::string place =
-        files.expected + ":" + std::to_string(has_expected ? ++line_number : line_number);
-    std::optional<std::vector<LogicValue>> actual = ParseLine(actual_line, why);
-    std::optional<std::vector<LogicValue>> wanted;
-    bool mismatch = false;
-    if (!has_expected) {
-      report(files.expected + ": " + vector + ": no expected line (got " + actual_line + ")");
-      mismatch = true;
-    } else if (!(wanted = ParseLine(expected_line, why)) || wanted->size() != output_names.size()) {
-      if (wanted) {
-        why = std::to_string(wanted->size()) + " entries for " +
-              std::to_string(output_names.size()) + " outputs";
-      }
-      report(place + ": malformed expected line \"" + expected_line + "\": " + why);
-      mismatch = true;
-    } else {
-      for (std::size_t i = 0; i < output_names.size() && actual && i < actual->size(); ++i) {
-        if ((*wanted)[i] == kAnyValue || (*wanted)[i] == (*actual)[i]) continue;
-        report(place + ": " + vector + ": output '" + output_names[i] + "' expected " +
-               Show((*wanted)[i]) + ", got " + Show((*actual)[i]));
-        mismatch = true;
-      }
+    if (!comparer.Matches(vector, actual_line, has_expected ? &expected_line : nullptr)) {
+      ++check.mismatched;
     }
-    if (mismatch) ++check.mismatched;
   }
+  std::uint64_t line_number = comparer.line_number();
   while (ReadLine(expected, expected_line)) {
     ++check.surplus_lines;
     report(files.expected + ":" + std::to_string(++line_number) + ": no vector for this line");

@@ -16,72 +16,106 @@ ParallelEvaluator::ParallelEvaluator(const CompiledNetwork& network) : network_(
   }
 }
 
-bool ParallelEvaluator::Prepare(const std::vector<std::int8_t>& values) {
-  const CompiledNetwork& net = network_;
-  const std::size_t gates = net.gate_count();
-  std::vector<bool> defined(net.signal_count()), dynamic(net.signal_count());
-  for (std::size_t s = 0; s < defined.size(); ++s) defined[s] = values[s] != kUndefined;
-  for (std::uint32_t s : net.input_signals) defined[s] = dynamic[s] = true;
+namespace {
 
-  constexpr std::uint32_t kNone = UINT32_MAX;
-  std::vector<std::uint32_t> last_live_driver(net.signal_count(), kNone);
+constexpr std::uint32_t kNone = UINT32_MAX;
+
+// What the values at the start of a block say about each gate and signal.
+struct Liveness {
+  std::vector<bool> live;                       // per gate
+  std::vector<bool> defined;                    // per signal, after the live gates
+  std::vector<bool> dynamic;                    // per signal: may change within a block
+  std::vector<std::uint32_t> last_live_driver;  // per signal, or kNone
   // Read by some gate before any live gate drove it: its vector value counts.
-  std::vector<bool> read_from_vector(net.signal_count());
-  std::vector<bool> live(gates);
-  for (std::size_t g = 0; g < gates; ++g) {
+  std::vector<bool> read_from_vector;
+};
+
+// In list order, a gate is live when each input is an input name, driven by
+// an earlier live gate, or defined.
+Liveness FindLiveGates(const CompiledNetwork& net, const std::vector<std::int8_t>& values) {
+  const std::size_t signals = net.signal_count();
+  Liveness found{std::vector<bool>(net.gate_count()), std::vector<bool>(signals),
+                 std::vector<bool>(signals), std::vector<std::uint32_t>(signals, kNone),
+                 std::vector<bool>(signals)};
+  for (std::size_t s = 0; s < signals; ++s) found.defined[s] = values[s] != kUndefined;
+  for (std::uint32_t s : net.input_signals) found.defined[s] = found.dynamic[s] = true;
+  for (std::size_t g = 0; g < net.gate_count(); ++g) {
     bool ready = true;
     for (std::uint32_t p = net.pin_begin[g]; p < net.out_begin[g]; ++p) {
-      if (!defined[net.pins[p]]) ready = false;
-      if (last_live_driver[net.pins[p]] == kNone) read_from_vector[net.pins[p]] = true;
+      if (!found.defined[net.pins[p]]) ready = false;
+      if (found.last_live_driver[net.pins[p]] == kNone) found.read_from_vector[net.pins[p]] = true;
     }
     if (!ready) continue;
-    live[g] = true;
+    found.live[g] = true;
     for (std::uint32_t p = net.out_begin[g]; p < net.pin_begin[g + 1]; ++p) {
-      defined[net.pins[p]] = dynamic[net.pins[p]] = true;
-      last_live_driver[net.pins[p]] = static_cast<std::uint32_t>(g);
+      found.defined[net.pins[p]] = found.dynamic[net.pins[p]] = true;
+      found.last_live_driver[net.pins[p]] = static_cast<std::uint32_t>(g);
     }
   }
-  // A signal that a live gate drives after a gate read it: an input name is
-  // set afresh by every vector, so the reader saw this vector's value;
-  // anything else would be the last vector's.
+  return found;
+}
+
+// A signal that a live gate drives after a gate read it: an input name is
+// set afresh by every vector, so the reader saw this vector's value;
+// anything else would be the last vector's.
+bool HasStaleRead(const CompiledNetwork& net, const Liveness& liveness) {
   std::vector<bool> is_input(net.signal_count());
   for (std::uint32_t s : net.input_signals) is_input[s] = true;
-  for (std::size_t g = 0; g < gates; ++g) {
+  for (std::size_t g = 0; g < net.gate_count(); ++g) {
     for (std::uint32_t p = net.pin_begin[g]; p < net.out_begin[g]; ++p) {
-      std::uint32_t driver = last_live_driver[net.pins[p]];
-      if (driver != kNone && driver > g && !is_input[net.pins[p]]) return false;
+      std::uint32_t driver = liveness.last_live_driver[net.pins[p]];
+      if (driver != kNone && driver > g && !is_input[net.pins[p]]) return true;
     }
   }
+  return false;
+}
+
+}  // namespace
+
+bool ParallelEvaluator::Prepare(const std::vector<std::int8_t>& values) {
+  const CompiledNetwork& net = network_;
+  const Liveness liveness = FindLiveGates(net, values);
+  if (HasStaleRead(net, liveness)) return false;
   for (std::uint32_t s : net.output_signals) {
-    if (!defined[s]) return false;
+    if (!liveness.defined[s]) return false;
   }
 
   checked_positions_.clear();
   for (InputPosition& input : input_positions_) {
-    input.checked = last_live_driver[input.signal] == kNone || read_from_vector[input.signal];
+    input.checked =
+        liveness.last_live_driver[input.signal] == kNone || liveness.read_from_vector[input.signal];
     if (input.checked) checked_positions_.push_back(input.position);
   }
+  BuildProgram(liveness.live);
+  ResetWords(values, liveness.dynamic);
+  return true;
+}
 
+void ParallelEvaluator::BuildProgram(const std::vector<bool>& live) {
+  const CompiledNetwork& net = network_;
   zeros_ = static_cast<std::uint32_t>(net.signal_count());
   ones_ = zeros_ + 1;
   scratch_ = zeros_ + 2;
   steps_.clear();
-  for (std::size_t g = 0; g < gates; ++g) {
+  const std::uint32_t* pins = net.pins.data();
+  for (std::size_t g = 0; g < net.gate_count(); ++g) {
     if (!live[g]) continue;
-    const std::uint32_t* pins = net.pins.data();
     AddGate(net.gate_types[g], pins + net.pin_begin[g], net.out_begin[g] - net.pin_begin[g],
             pins + net.out_begin[g], net.pin_begin[g + 1] - net.out_begin[g]);
   }
+}
 
-  // Signals that do not change within a block hold their value in every lane.
-  words_.assign(net.signal_count() + 3, 0);
+// Signals that do not change within a block hold their value in every lane.
+void ParallelEvaluator::ResetWords(const std::vector<std::int8_t>& values,
+                                   const std::vector<bool>& dynamic) {
+  const std::size_t signals = network_.signal_count();
+  words_.assign(signals + 3, 0);
   words_[ones_] = ~std::uint64_t{0};
   dynamic_.clear();
-  for (std::size_t s = 0; s < net.signal_count(); ++s) {
+  for (std::size_t s = 0; s < signals; ++s) {
     words_[s] = values[s] == 1 ? ~std::uint64_t{0} : 0;
     if (dynamic[s]) dynamic_.push_back(static_cast<std::uint32_t>(s));
   }
-  return true;
 }
 
 void ParallelEvaluator::AddGate(GateType type, const std::uint32_t* inputs, std::size_t input_count,

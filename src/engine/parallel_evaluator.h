@@ -68,6 +68,8 @@ class ParallelEvaluator {
 
  private:
   void FormatLines();
+  void BuildProgram(const std::vector<bool>& live);
+  void ResetWords(const std::vector<std::int8_t>& values, const std::vector<bool>& dynamic);
 
   // One step of the block program: words[out] = rule(words[a], words[b]).
   // Every live gate becomes one or more steps: gates of more inputs fold
