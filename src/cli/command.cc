@@ -1,16 +1,20 @@
 #include "cli/command.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <string>
 
+#include "cli/file_roles.h"
 #include "cli/run_report.h"
 #include "diagnostics/description_lint.h"
 #include "diagnostics/expected_check.h"
 #include "diagnostics/undefined_explainer.h"
 #include "diagnostics/vcd_writer.h"
+#include "io/file_identity.h"
 #include "io/text_input.h"
 #include "network/description_reader.h"
 #include "network/table_dump.h"
@@ -34,18 +38,6 @@ FileStatus WriteOut(std::FILE* out, const std::string& text) {
   return std::nullopt;
 }
 
-// Loads like the plain load, and reports on `err` what in the text reads
-// differently from what its author probably meant.
-FileStatus LoadWithWarnings(NetworkTables& tables, const std::string& path, std::FILE* err) {
-  std::string text;
-  if (FileStatus error = ReadTextFile(path, text)) return error;
-  LoadDescriptionText(tables, text);
-  for (const Diagnostic& diagnostic : LintDescription(text)) {
-    std::fprintf(err, "%s\n", FormatWarning(path, diagnostic).c_str());
-  }
-  return std::nullopt;
-}
-
 // Hands every vector to each observer in turn.
 class Observers : public VectorObserver {
  public:
@@ -62,6 +54,10 @@ class Observers : public VectorObserver {
  private:
   std::vector<VectorObserver*> observers_;
 };
+
+constexpr const char* kStandardInput = "standard input";
+constexpr const char* kStandardOutput = "standard output";
+constexpr const char* kStdioName = "-";
 
 // The state that actions pass on to the actions after them.
 struct Session {
@@ -80,24 +76,89 @@ struct Session {
   bool stats = false;
   bool show_progress = false;
   bool any_mismatch = false;
+  bool out_closed = false;  // the reader of standard output went away
+  std::vector<RoleFile> descriptions;
+
+  // Loads like the plain load, and with -W reports on `err` what in the
+  // text reads differently from what its author probably meant.
+  FileStatus Load(const std::string& file) {
+    const bool from_stdin = file == kStdioName;
+    const std::string name = from_stdin ? kStandardInput : file;
+    descriptions.push_back(
+        {"description", name, from_stdin ? IdentifyDescriptor(STDIN_FILENO) : IdentifyPath(file)});
+    std::string text;
+    FileStatus error =
+        from_stdin ? ReadTextDescriptor(STDIN_FILENO, name, text) : ReadTextFile(file, text);
+    if (error) return error;
+    LoadDescriptionText(tables, text);
+    if (!warnings) return std::nullopt;
+    for (const Diagnostic& diagnostic : LintDescription(text)) {
+      std::fprintf(err, "%s\n", FormatWarning(name, diagnostic).c_str());
+    }
+    return std::nullopt;
+  }
+
+  // The names a run goes by in messages, and what it reads and writes
+  // instead of opening a file.
+  struct RunFiles {
+    std::string vectors;
+    std::string output;
+    RunOptions options;
+  };
+
+  RunFiles Resolve(const std::string& vector_file) const {
+    RunFiles files{vector_file, output_path, options};
+    if (out_closed) files.options.echo = nullptr;
+    if (vector_file == kStdioName) {
+      files.vectors = kStandardInput;
+      files.options.input_descriptor = STDIN_FILENO;
+    }
+    if (output_path == kStdioName) {
+      files.output = kStandardOutput;
+      files.options.output_descriptor = fileno(out);
+      files.options.echo = nullptr;  // the lines go there once
+    }
+    return files;
+  }
+
+  std::optional<FileError> FindClash(const RunFiles& files) const {
+    auto identify = [](const std::string& name, int descriptor) {
+      return descriptor >= 0 ? IdentifyDescriptor(descriptor) : IdentifyPath(name);
+    };
+    std::vector<RoleFile> written = {
+        {"output file", files.output, identify(files.output, files.options.output_descriptor)}};
+    if (!vcd_path.empty()) written.push_back({"VCD file", vcd_path, IdentifyPath(vcd_path)});
+    if (files.options.echo) {
+      written.push_back(
+          {"copy on standard output", kStandardOutput, IdentifyDescriptor(fileno(out))});
+    }
+    std::vector<RoleFile> read = descriptions;
+    read.push_back(
+        {"vector file", files.vectors, identify(files.vectors, files.options.input_descriptor)});
+    if (!expected_path.empty()) {
+      read.push_back({"expected file", expected_path, IdentifyPath(expected_path)});
+    }
+    return FindRoleClash(written, read);
+  }
 
   // One run, with the progress line of long runs and the --stats summary.
-  RunResult TimedRun(const std::string& vector_path, RunOptions run_options) {
+  RunResult TimedRun(const RunFiles& files, RunOptions run_options) {
     ProgressDisplay progress(err, show_progress);
     run_options.progress = progress.Sink();
     auto start = std::chrono::steady_clock::now();
-    RunResult result = RunVectors(tables, vector_path, output_path, run_options);
+    RunResult result = RunVectors(tables, files.vectors, files.output, run_options);
     std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
     progress.Clear();
+    if (result.echo_closed) out_closed = true;
     if (stats && !result.error) {
       std::fprintf(err, "gatesim: %s\n",
-                   FormatRunStats(vector_path, result.counts, seconds.count()).c_str());
+                   FormatRunStats(files.vectors, result.counts, seconds.count()).c_str());
     }
     return result;
   }
 
   // Runs with the waveform and explanations that were asked for.
-  RunResult ObservedRun(const std::string& vector_path) {
+  RunResult ObservedRun(const RunFiles& files) {
     Observers observers;
     UndefinedExplainer explainer(
         [this](const std::string& line) { std::fprintf(err, "gatesim: %s\n", line.c_str()); });
@@ -106,13 +167,15 @@ struct Session {
     if (!vcd_path.empty()) {
       // The waveform file is only touched once the vector file is known to open.
       TextInput probe;
-      if (FileStatus error = probe.Open(vector_path)) return {error, {}};
+      if (files.options.input_descriptor < 0) {
+        if (FileStatus error = probe.Open(files.vectors)) return {error, {}};
+      }
       if (FileStatus error = vcd.Open(vcd_path)) return {error, {}};
       observers.Add(&vcd);
     }
-    RunOptions observed = options;
+    RunOptions observed = files.options;
     observed.observer = observers.AsOne();
-    RunResult run = TimedRun(vector_path, observed);
+    RunResult run = TimedRun(files, observed);
     if (!vcd_path.empty()) {
       FileStatus vcd_error = vcd.Close();
       if (!run.error) run.error = vcd_error;
@@ -120,13 +183,12 @@ struct Session {
     return run;
   }
 
-  FileStatus Run(const std::string& vector_path) {
-    RunResult run =
-        explain || !vcd_path.empty() ? ObservedRun(vector_path) : TimedRun(vector_path, options);
-    if (run.error || expected_path.empty()) return run.error;
-    if (FileStatus error = FlushOut(out)) return error;
+  FileStatus Check(const RunFiles& files) {
+    if (FileStatus error = FlushOut()) return error;
+    // Standard input cannot be read again for the vectors' places.
+    std::string vectors = files.options.input_descriptor < 0 ? files.vectors : std::string();
     ExpectedCheck check = CheckExpected(
-        {vector_path, output_path, expected_path}, tables.OutputNames, tables.InputNames.size(),
+        {vectors, files.output, expected_path}, tables.OutputNames, tables.InputNames.size(),
         [this](const std::string& line) { std::fprintf(err, "%s\n", line.c_str()); });
     if (check.error) return check.error;
     std::string summary = "gatesim: " + expected_path + ": " + std::to_string(check.compared) +
@@ -139,11 +201,27 @@ struct Session {
     return std::nullopt;
   }
 
+  FileStatus Run(const std::string& vector_file) {
+    RunFiles files = Resolve(vector_file);
+    if (std::optional<FileError> clash = FindClash(files)) return clash;
+    RunResult run =
+        explain || !vcd_path.empty() ? ObservedRun(files) : TimedRun(files, files.options);
+    if (run.error || expected_path.empty()) return run.error;
+    return Check(files);
+  }
+
+  // Standard output after its reader went away is left alone: what is still
+  // buffered there has nowhere to go.
+  FileStatus FlushOut() {
+    if (out_closed) return std::nullopt;
+    if (std::fflush(out) != 0 || std::ferror(out)) return ErrorFromErrno(kStandardOutput, errno);
+    return std::nullopt;
+  }
+
   FileStatus Carry(const Action& action) {
     switch (action.kind) {
       case Action::Kind::kLoad:
-        return warnings ? LoadWithWarnings(tables, action.file, err)
-                        : LoadDescription(tables, action.file);
+        return Load(action.file);
       case Action::Kind::kOutput:
         output_path = action.file;
         return std::nullopt;
@@ -156,6 +234,7 @@ struct Session {
       case Action::Kind::kRun:
         return Run(action.file);
       case Action::Kind::kDump:
+        out_closed = false;  // the dump is not a copy: its reader must take it
         return WriteOut(out, DumpTables(tables));
     }
     return std::nullopt;
@@ -166,6 +245,18 @@ int ReportFailure(std::FILE* out, std::FILE* err, const FileError& error) {
   FlushOut(out);
   std::fprintf(err, "gatesim: %s\n", error.Message().c_str());
   return kFileFailure;
+}
+
+// The progress line is rewritten in place on a terminal; output lines on the
+// same terminal would land in the middle of it, so it is shown only when
+// standard output goes elsewhere.
+bool ProgressFitsOnStandardError() {
+  if (::isatty(STDERR_FILENO) == 0) return false;
+  if (::isatty(STDOUT_FILENO) == 0) return true;
+  struct stat out_info {
+  }, err_info{};
+  return ::fstat(STDOUT_FILENO, &out_info) == 0 && ::fstat(STDERR_FILENO, &err_info) == 0 &&
+         out_info.st_rdev != err_info.st_rdev;
 }
 
 }  // namespace
@@ -182,7 +273,7 @@ int RunCommand(const CommandLine& command, NetworkTables& tables, std::FILE* out
 
   for (const Action& action : command.actions) {
     FileStatus error = session.Carry(action);
-    if (!error) error = FlushOut(out);
+    if (!error) error = session.FlushOut();
     if (error) return ReportFailure(out, err, *error);
   }
   return session.any_mismatch ? kMismatch : 0;
@@ -198,8 +289,10 @@ int GatesimMain(int argc, const char* const* argv) {
   // one by one would take longer than many runs, so the tables stay
   // allocated (still reachable, so leak checkers stay quiet).
   static NetworkTables* tables = new NetworkTables;
+  // A reader of standard output that goes away ends the copy, not the run.
+  std::signal(SIGPIPE, SIG_IGN);
   return RunCommand(*parsed.command, *tables, stdout, stderr, ::isatty(STDOUT_FILENO) != 0,
-                    ::isatty(STDERR_FILENO) != 0);
+                    ProgressFitsOnStandardError());
 }
 
 }  // namespace gatesim

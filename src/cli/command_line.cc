@@ -1,6 +1,8 @@
 #include "cli/command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <sstream>
 
@@ -11,17 +13,30 @@ namespace {
 
 constexpr int kUsageError = 2;
 
+constexpr const char* kSynopsis =
+    "Usage: gatesim [-q] [-W] [--explain] [--stats] ACTION... [-- VECTOR_FILE...]\n";
+
 constexpr const char* kDescription =
     "gatesim: simulate a network of logic gates with the values -1 (undefined), 0 and 1.\n"
     "The actions run in the order given, on one set of tables, as the window's buttons do.\n";
 
 constexpr const char* kFooter = R"(
 Actions may repeat and run in the order given; at least one is required.
-The whole command line is checked before any action runs.
+The whole command line is checked before any action runs. --output, --expect
+and --vcd apply to the runs that follow them, so they must come before a run.
+A FILE of "-" is standard input for --load and --run (once per command) and
+standard output for --output; after "--", every argument is a vector file to
+run, even one that starts with "-".
+
+Within one command no run writes a file that it or an earlier action reads,
+and a run's output, VCD and expected files are three different files.
 
 Expected outputs (--expect): each line holds one entry per output, "0", "1",
 "-1" or "x" (any value); each mismatch is reported on standard error with the
 vector's number and where it starts in the vector file, then a summary line.
+
+Standard output is a copy of the output lines, as tee makes one: when its
+reader goes away, the copy stops and the run goes on into the output file.
 
 Exit status:
   0  every action was carried out (and every checked run matched)
@@ -32,90 +47,173 @@ Exit status:
 Example:
   gatesim --load 'Popis site.txt' --output Vystup.txt --run Vstupy.txt)";
 
+// CLI11's help with gatesim's own synopsis line.
+class GatesimFormatter : public CLI::Formatter {
+ public:
+  std::string make_usage(const CLI::App*, std::string) const override { return kSynopsis; }
+};
+
+// The options that become actions, in the order CLI11 saw them.
+struct ActionOptions {
+  std::map<const CLI::Option*, Action::Kind> kinds;
+  std::vector<std::string> loads, outputs, expects, vcds, runs;
+};
+
+CLI::Option* AddFileOption(CLI::App& app, const std::string& names, std::vector<std::string>& into,
+                           const std::string& help) {
+  return app.add_option(names, into, help)->type_name("FILE")->allow_extra_args(false);
+}
+
+void DeclareOptions(CLI::App& app, CommandLine& command, ActionOptions& actions) {
+  app.formatter(std::make_shared<GatesimFormatter>());
+  app.footer(kFooter);
+  app.set_version_flag("--version", std::string("gatesim ") + kGatesimVersion);
+  app.add_flag("-q,--quiet", command.quiet, "do not copy output lines to standard output");
+  app.add_flag("-W,--warnings", command.warnings,
+               "report, for every load, what reads differently than meant (FILE:LINE:COLUMN)");
+  app.add_flag("--stats", command.stats,
+               "after each run, print vectors, passes, gate evaluations and their rates on "
+               "standard error");
+  auto& kinds = actions.kinds;
+  kinds[AddFileOption(app, "-l,--load", actions.loads,
+                      "read a network description into the tables (adds to what earlier loads "
+                      "left)")] = Action::Kind::kLoad;
+  kinds[AddFileOption(app, "-o,--output", actions.outputs,
+                      "the output file of the runs that follow (default \"Vystup.txt\" in the "
+                      "current folder)")] = Action::Kind::kOutput;
+  kinds[AddFileOption(app, "-e,--expect", actions.expects,
+                      "check the runs that follow against expected output lines ('' turns "
+                      "checking off); exit status 3 on a mismatch")] = Action::Kind::kExpect;
+  kinds[AddFileOption(app, "--vcd", actions.vcds,
+                      "the runs that follow also write a Value Change Dump waveform to FILE ('' "
+                      "turns it off)")] = Action::Kind::kVcd;
+  app.add_flag("--explain", command.explain,
+               "for every vector with an undefined output, tell on standard error what kept "
+               "it undefined");
+  kinds[AddFileOption(app, "-r,--run", actions.runs,
+                      "run an input vector file: output lines to the output file and, unless "
+                      "--quiet, the same lines on standard output")] = Action::Kind::kRun;
+  kinds[app.add_flag("-d,--dump")
+            ->description("print the tables on standard output as one JSON object")] =
+      Action::Kind::kDump;
+}
+
+std::vector<Action> ActionsInOrder(const CLI::App& app, const ActionOptions& options) {
+  std::vector<Action> actions;
+  std::map<const CLI::Option*, std::size_t> seen;
+  for (const CLI::Option* option : app.parse_order()) {
+    auto kind = options.kinds.find(option);
+    if (kind == options.kinds.end()) continue;
+    std::size_t occurrence = seen[option]++;
+    Action action{kind->second, {}};
+    if (kind->second != Action::Kind::kDump) action.file = option->results().at(occurrence);
+    actions.push_back(std::move(action));
+  }
+  return actions;
+}
+
+const char* LongName(Action::Kind kind) {
+  switch (kind) {
+    case Action::Kind::kLoad:
+      return "--load";
+    case Action::Kind::kOutput:
+      return "--output";
+    case Action::Kind::kExpect:
+      return "--expect";
+    case Action::Kind::kVcd:
+      return "--vcd";
+    case Action::Kind::kRun:
+      return "--run";
+    case Action::Kind::kDump:
+      return "--dump";
+  }
+  return "";
+}
+
+// What makes a list of actions meaningless even though every option parsed;
+// empty when there is nothing.
+std::string CheckActions(const std::vector<Action>& actions) {
+  if (actions.empty()) return "no action given";
+  auto last_run = std::find_if(actions.rbegin(), actions.rend(),
+                               [](const Action& a) { return a.kind == Action::Kind::kRun; });
+  for (auto after = actions.rbegin(); after != last_run; ++after) {
+    if (after->kind == Action::Kind::kOutput || after->kind == Action::Kind::kExpect ||
+        after->kind == Action::Kind::kVcd) {
+      return std::string(LongName(after->kind)) + " '" + after->file +
+             "' stands after the last --run and applies to no run";
+    }
+  }
+  std::string output, expected;
+  for (const Action& action : actions) {
+    if (action.kind == Action::Kind::kOutput) output = action.file;
+    if (action.kind == Action::Kind::kExpect) expected = action.file;
+    if (action.kind == Action::Kind::kRun && output == "-" && !expected.empty()) {
+      return "--expect '" + expected + "' needs an output file to read back, not '-'";
+    }
+  }
+  int standard_input_reads = 0;
+  for (const Action& action : actions) {
+    if (action.file != "-") continue;
+    if (action.kind == Action::Kind::kExpect || action.kind == Action::Kind::kVcd) {
+      return std::string(LongName(action.kind)) + " cannot be '-' (standard input or output)";
+    }
+    if (action.kind == Action::Kind::kLoad || action.kind == Action::Kind::kRun) {
+      if (++standard_input_reads > 1) return "standard input ('-') can be read only once";
+    }
+  }
+  return {};
+}
+
+ParseOutcome UsageError(const std::string& message) {
+  ParseOutcome outcome;
+  outcome.exit_status = kUsageError;
+  outcome.message_is_error = true;
+  outcome.message = "gatesim: " + message + "\nTry 'gatesim --help' for more information.\n";
+  return outcome;
+}
+
+// The position of the "--" that ends the options, or argc. An option that
+// takes a file takes the next argument whatever it is, "--" included.
+int EndOfOptions(int argc, const char* const* argv) {
+  static const char* const kTakesFile[] = {"-l",       "--load", "-o", "--output", "-e",
+                                           "--expect", "--vcd",  "-r", "--run"};
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--") == 0) return i;
+    for (const char* option : kTakesFile) {
+      if (std::strcmp(argv[i], option) == 0) {
+        ++i;
+        break;
+      }
+    }
+  }
+  return argc;
+}
+
 }  // namespace
 
 ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
   CLI::App app{kDescription, "gatesim"};
-  app.footer(kFooter);
-  app.set_version_flag("--version", std::string("gatesim ") + kGatesimVersion);
-
-  bool quiet = false, warnings = false, explain = false, stats = false;
-  std::vector<std::string> loads, outputs, expects, vcds, runs;
-  app.add_flag("-q,--quiet", quiet, "do not copy output lines to standard output");
-  app.add_flag("-W,--warnings", warnings,
-               "report, for every load, what reads differently than meant (FILE:LINE:COLUMN)");
-  app.add_flag("--stats", stats,
-               "after each run, print vectors, passes, gate evaluations and their rates on "
-               "standard error");
-  CLI::Option* load =
-      app.add_option("-l,--load", loads,
-                     "read a network description into the tables (adds to what earlier loads left)")
-          ->type_name("FILE")
-          ->allow_extra_args(false);
-  CLI::Option* output = app.add_option("-o,--output", outputs,
-                                       "the output file of the runs that follow (default "
-                                       "\"Vystup.txt\" in the current folder)")
-                            ->type_name("FILE")
-                            ->allow_extra_args(false);
-  CLI::Option* expect = app.add_option("-e,--expect", expects,
-                                       "check the runs that follow against expected output lines "
-                                       "('' turns checking off); exit status 3 on a mismatch")
-                            ->type_name("FILE")
-                            ->allow_extra_args(false);
-  CLI::Option* vcd = app.add_option("--vcd", vcds,
-                                    "the runs that follow also write a Value Change Dump "
-                                    "waveform to FILE ('' turns it off)")
-                         ->type_name("FILE")
-                         ->allow_extra_args(false);
-  app.add_flag("--explain", explain,
-               "for every vector with an undefined output, tell on standard error what kept "
-               "it undefined");
-  CLI::Option* run = app.add_option("-r,--run", runs,
-                                    "run an input vector file: output lines to the output file "
-                                    "and, unless --quiet, the same lines on standard output")
-                         ->type_name("FILE")
-                         ->allow_extra_args(false);
-  CLI::Option* dump = app.add_flag("-d,--dump")
-                          ->description("print the tables on standard output as one JSON object");
-
-  ParseOutcome outcome;
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& error) {
-    std::ostringstream out, err;
-    int status = app.exit(error, out, err);
-    outcome.exit_status = status == 0 ? 0 : kUsageError;
-    outcome.message_is_error = status != 0;
-    outcome.message = status == 0 ? out.str() : err.str() + app.help();
-    return outcome;
-  }
-
   CommandLine command;
-  command.quiet = quiet;
-  command.warnings = warnings;
-  command.explain = explain;
-  command.stats = stats;
-  const std::map<const CLI::Option*, Action::Kind> kinds = {
-      {load, Action::Kind::kLoad}, {output, Action::Kind::kOutput}, {expect, Action::Kind::kExpect},
-      {vcd, Action::Kind::kVcd},   {run, Action::Kind::kRun},       {dump, Action::Kind::kDump},
-  };
-  std::map<const CLI::Option*, std::size_t> seen;
-  for (const CLI::Option* option : app.parse_order()) {
-    auto kind = kinds.find(option);
-    if (kind == kinds.end()) continue;
-    std::size_t occurrence = seen[option]++;
-    Action action{kind->second, {}};
-    if (kind->second != Action::Kind::kDump) action.file = option->results().at(occurrence);
-    command.actions.push_back(std::move(action));
+  ActionOptions options;
+  DeclareOptions(app, command, options);
+
+  const int end_of_options = EndOfOptions(argc, argv);
+  try {
+    app.parse(end_of_options, argv);
+  } catch (const CLI::ParseError& error) {
+    if (error.get_exit_code() != 0) return UsageError(error.what());
+    std::ostringstream out, err;
+    app.exit(error, out, err);
+    return ParseOutcome{std::nullopt, out.str(), false, 0};
   }
-  if (command.actions.empty()) {
-    outcome.exit_status = kUsageError;
-    outcome.message_is_error = true;
-    outcome.message = "gatesim: no action given\n" + app.help();
-    return outcome;
+  command.actions = ActionsInOrder(app, options);
+  for (int i = end_of_options + 1; i < argc; ++i) {
+    command.actions.push_back({Action::Kind::kRun, argv[i]});
   }
-  outcome.command = std::move(command);
-  return outcome;
+  if (std::string problem = CheckActions(command.actions); !problem.empty()) {
+    return UsageError(problem);
+  }
+  return ParseOutcome{std::move(command), {}, false, 0};
 }
 
 }  // namespace gatesim

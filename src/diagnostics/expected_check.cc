@@ -130,15 +130,15 @@ ExpectedCheck CheckExpected(const ExpectedFiles& files, const NameList& output_n
   TextInput vectors, output, expected;
   if ((check.error = expected.Open(files.expected))) return check;
   if ((check.error = output.Open(files.output))) return check;
-  if ((check.error = vectors.Open(files.vectors))) return check;
+  if (!files.vectors.empty() && (check.error = vectors.Open(files.vectors))) return check;
   VectorPositions positions(vectors, input_count + 1);
   LineComparer comparer(files, output_names, report);
 
   std::string actual_line, expected_line;
   while (ReadLine(output, actual_line)) {
     ++check.compared;
-    std::string vector =
-        "vector " + std::to_string(check.compared) + " (" + positions.Next(files.vectors) + ")";
+    std::string vector = "vector " + std::to_string(check.compared);
+    if (!files.vectors.empty()) vector += " (" + positions.Next(files.vectors) + ")";
     bool has_expected = ReadLine(expected, expected_line);
     if (!comparer.Matches(vector, actual_line, has_expected ? &expected_line : nullptr)) {
       ++check.mismatched;

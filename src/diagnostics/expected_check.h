@@ -28,6 +28,7 @@ struct ExpectedCheck {
 
 struct ExpectedFiles {
   std::string vectors;   // the run's input vector file, for the position of each vector
+                         // (empty when it cannot be read again: no positions)
   std::string output;    // the run's output file
   std::string expected;  // the expected lines
 };

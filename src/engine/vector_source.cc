@@ -12,12 +12,18 @@
 
 namespace gatesim {
 VectorSource::~VectorSource() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0 && owns_fd_) ::close(fd_);
 }
 
 FileStatus VectorSource::Open(const std::string& path) {
   path_ = path;
   return OpenForReading(path, fd_);
+}
+
+void VectorSource::OpenDescriptor(int fd, const std::string& name) {
+  path_ = name;
+  fd_ = fd;
+  owns_fd_ = false;
 }
 
 void VectorSource::OpenMemory(std::string_view contents) {

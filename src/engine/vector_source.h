@@ -24,6 +24,9 @@ class VectorSource {
 
   // Opens `path` for reading; a folder is refused.
   FileStatus Open(const std::string& path);
+  // Reads an open descriptor that stays open afterwards; `name` stands for
+  // it in errors.
+  void OpenDescriptor(int fd, const std::string& name);
   // Reads from memory instead.
   void OpenMemory(std::string_view contents);
 
@@ -43,6 +46,7 @@ class VectorSource {
 
   std::size_t read_size_;
   int fd_ = -1;
+  bool owns_fd_ = true;
   bool eof_ = false;
   bool held_cr_ = false;  // a carriage return at a read's end, waiting for its successor
   std::string path_;

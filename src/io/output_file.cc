@@ -9,7 +9,7 @@
 namespace gatesim {
 
 OutputFile::~OutputFile() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0 && owns_fd_) ::close(fd_);
 }
 
 namespace {
@@ -31,8 +31,17 @@ FileStatus OutputFile::Open(const std::string& path, const std::string& keep) {
     return FileError{path, "Is also the input file; left as it was"};
   }
   fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  owns_fd_ = true;
   if (fd_ < 0) return ErrorFromErrno(path, errno);
   return std::nullopt;
+}
+
+void OutputFile::OpenDescriptor(int fd, const std::string& name) {
+  path_ = name;
+  error_.reset();
+  buffer_.clear();
+  fd_ = fd;
+  owns_fd_ = false;
 }
 
 void OutputFile::Flush() {
@@ -51,7 +60,7 @@ void OutputFile::Flush() {
 FileStatus OutputFile::Close() {
   if (fd_ < 0) return error_;
   Flush();
-  if (::close(fd_) != 0 && !error_) error_ = ErrorFromErrno(path_, errno);
+  if (owns_fd_ && ::close(fd_) != 0 && !error_) error_ = ErrorFromErrno(path_, errno);
   fd_ = -1;
   return error_;
 }

@@ -22,6 +22,10 @@ class OutputFile {
   // was.
   FileStatus Open(const std::string& path, const std::string& keep = {});
 
+  // Writes to an open descriptor (standard output, say) that stays open
+  // after Close(); `name` stands for it in errors.
+  void OpenDescriptor(int fd, const std::string& name);
+
   // Appends to the buffer, writing it out when it is full. After the first
   // failure further writes are ignored and the failure is kept.
   void Write(std::string_view bytes) {
@@ -39,6 +43,7 @@ class OutputFile {
   void Flush();
 
   int fd_ = -1;
+  bool owns_fd_ = true;
   std::string path_;
   std::string buffer_;
   FileStatus error_;

@@ -28,6 +28,17 @@ FileStatus TextInput::Open(const std::string& path) {
   return OpenForReading(path, fd_);
 }
 
+void TextInput::OpenDescriptor(int fd, const std::string& name) {
+  Close();
+  path_ = name;
+  at_end_ = false;
+  error_.reset();
+  pos_ = end_ = 0;
+  buffer_.resize(kBufferSize);
+  fd_ = fd;
+  owns_fd_ = false;
+}
+
 void TextInput::OpenMemory(std::string contents) {
   Close();
   from_memory_ = true;
@@ -39,8 +50,9 @@ void TextInput::OpenMemory(std::string contents) {
 }
 
 void TextInput::Close() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0 && owns_fd_) ::close(fd_);
   fd_ = -1;
+  owns_fd_ = true;
   from_memory_ = false;
 }
 
@@ -94,8 +106,15 @@ void TranslateLineEnds(std::string& text) {
 FileStatus ReadTextFile(const std::string& path, std::string& contents) {
   contents.clear();
   int fd = -1;
-  FileStatus status = OpenForReading(path, fd);
-  if (status) return status;
+  if (FileStatus status = OpenForReading(path, fd)) return status;
+  FileStatus status = ReadTextDescriptor(fd, path, contents);
+  ::close(fd);
+  return status;
+}
+
+FileStatus ReadTextDescriptor(int fd, const std::string& name, std::string& contents) {
+  contents.clear();
+  FileStatus status;
   // Sized once from the file's length, with room for one more full read
   // that finds the end, so a large description is not copied while it grows.
   struct stat info {};
@@ -111,11 +130,10 @@ FileStatus ReadTextFile(const std::string& path, std::string& contents) {
     } else if (got == 0) {
       break;
     } else if (errno != EINTR) {
-      status = ErrorFromErrno(path, errno);
+      status = ErrorFromErrno(name, errno);
       break;
     }
   }
-  ::close(fd);
   contents.resize(size);
   if (status) {
     contents.clear();

@@ -25,6 +25,10 @@ class TextInput {
   // that the error comes before anything else is touched.
   FileStatus Open(const std::string& path);
 
+  // Reads an open descriptor (standard input, say) that stays open
+  // afterwards; `name` stands for it in errors.
+  void OpenDescriptor(int fd, const std::string& name);
+
   // Reads from memory instead of a file (for tests and fuzzing).
   void OpenMemory(std::string contents);
 
@@ -47,6 +51,7 @@ class TextInput {
   bool Refill();  // keeps unread bytes; false when nothing more arrived
 
   int fd_ = -1;
+  bool owns_fd_ = true;
   bool from_memory_ = false;
   bool at_end_ = false;
   std::string path_;
@@ -58,6 +63,10 @@ class TextInput {
 
 // Reads a whole text file into `contents`, with CR LF delivered as LF.
 FileStatus ReadTextFile(const std::string& path, std::string& contents);
+
+// The same from an open descriptor, which stays open; `name` stands for it
+// in errors.
+FileStatus ReadTextDescriptor(int fd, const std::string& name, std::string& contents);
 
 // Replaces every CR LF pair by LF in place.
 void TranslateLineEnds(std::string& text);

@@ -60,35 +60,78 @@ void RunWith(NetworkTables& tables, VectorSource& in, const RunOptions& options,
 // The input is opened first: when it cannot be, the output file is not
 // touched.
 template <typename Reader>
+FileStatus OpenInput(Reader& in, const std::string& path, const RunOptions& options) {
+  if (options.input_descriptor < 0) return in.Open(path);
+  in.OpenDescriptor(options.input_descriptor, path);
+  return std::nullopt;
+}
+
+FileStatus OpenOutput(OutputFile& out, const std::string& path, const std::string& input_path,
+                      const RunOptions& options) {
+  if (options.output_descriptor < 0) {
+    return out.Open(path, options.input_descriptor < 0 ? input_path : std::string());
+  }
+  out.OpenDescriptor(options.output_descriptor, path);
+  return std::nullopt;
+}
+
+// The copy of the output lines. A reader that went away ends the copy, not
+// the run; any other failure is an error that stops the run.
+class EchoCopy {
+ public:
+  explicit EchoCopy(const RunOptions& options)
+      : echo_(options.echo), flush_each_line_(options.flush_echo_each_line) {}
+
+  bool Write(std::string_view line) {
+    if (!echo_) return true;
+    if (std::fwrite(line.data(), 1, line.size(), echo_) == line.size() &&
+        (!flush_each_line_ || std::fflush(echo_) == 0)) {
+      return true;
+    }
+    if (errno == EPIPE) {
+      closed_ = true;
+      echo_ = nullptr;
+      return true;
+    }
+    error_ = ErrorFromErrno(kStandardOutput, errno);
+    return false;
+  }
+
+  bool closed() const { return closed_; }
+  const FileStatus& error() const { return error_; }
+
+ private:
+  std::FILE* echo_;
+  bool flush_each_line_;
+  bool closed_ = false;
+  FileStatus error_;
+};
+
+template <typename Reader>
 RunResult RunFiles(NetworkTables& tables, const std::string& input_path,
                    const std::string& output_path, const RunOptions& options) {
   RunResult result;
   Reader in;
-  if ((result.error = in.Open(input_path))) return result;
+  if ((result.error = OpenInput(in, input_path, options))) return result;
   OutputFile out;
-  if ((result.error = out.Open(output_path, input_path))) return result;
+  if ((result.error = OpenOutput(out, output_path, input_path, options))) return result;
 
-  FileStatus echo_error;
+  EchoCopy echo(options);
   LineSink sink = [&](std::string_view line) {
-    if (options.echo) {
-      if (std::fwrite(line.data(), 1, line.size(), options.echo) != line.size() ||
-          (options.flush_echo_each_line && std::fflush(options.echo) != 0)) {
-        echo_error = ErrorFromErrno(kStandardOutput, errno);
-        return false;
-      }
-    }
+    if (!echo.Write(line)) return false;
     out.Write(line);
     return !out.Failed();
   };
   RunWith(tables, in, options, result.counts, sink);
 
   FileStatus output_error = out.Close();
+  result.echo_closed = echo.closed();
   if (in.Error()) {
     result.error = in.Error();
   } else if (output_error) {
     result.error = output_error;
   } else {
-    result.error = echo_error;
+    result.error = echo.error();
   }
   return result;
 }

@@ -47,6 +47,8 @@ enum class Engine {
 
 struct RunOptions {
   // Receives a copy of every output line (standard output, say), or nothing.
+  // The copy is made as tee makes one: when its reader goes away (EPIPE),
+  // copying stops without an error and the run goes on.
   std::FILE* echo = nullptr;
   bool flush_echo_each_line = false;
   Engine engine = Engine::kCompiled;
@@ -56,11 +58,17 @@ struct RunOptions {
   // Called after every vector, numbered from 1; nullptr for none. A run with
   // an observer takes the literal path, where the tables hold every value.
   VectorObserver* observer = nullptr;
+  // When not -1, the run reads this open descriptor instead of opening the
+  // input path, or writes this one instead of creating the output file; the
+  // path then only names it in errors. Neither is closed by the run.
+  int input_descriptor = -1;
+  int output_descriptor = -1;
 };
 
 struct RunResult {
   FileStatus error;  // the first file that could not be opened, read or written
   RunCounts counts;
+  bool echo_closed = false;  // the copy's reader went away during the run
 };
 
 // The input file is opened first: when it cannot be opened (it is missing or

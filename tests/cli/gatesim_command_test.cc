@@ -80,7 +80,9 @@ TEST_F(GatesimCommand, UsageErrorsCarryOutNothing) {
     Outcome run = Gatesim(dir_, args);
     EXPECT_EQ(run.status, 2) << args;
     EXPECT_EQ(run.out, "") << args;
-    EXPECT_NE(run.err.find("Usage:"), std::string::npos) << args << "\n" << run.err;
+    EXPECT_TRUE(run.err.starts_with("gatesim: ")) << args << "\n" << run.err;
+    EXPECT_TRUE(run.err.ends_with("\nTry 'gatesim --help' for more information.\n")) << args << "\n"
+                                                                                     << run.err;
     EXPECT_FALSE(FileExists(dir_.File("Vystup.txt"))) << args;
   }
 }
@@ -102,7 +104,7 @@ TEST_F(GatesimCommand, FileErrorStopsLaterActionsWithStatusOne) {
       {"-o no/such.out -r Vstupy.txt", "gatesim: no/such.out: No such file or directory\n"},
       {"-l 'Popis site.txt' -o precious.out -r . -r Vstupy.txt", "gatesim: .: Is a directory\n"},
       {"-o Vstupy.txt -r Vstupy.txt",
-       "gatesim: Vstupy.txt: Is also the input file; left as it was\n"},
+       "gatesim: Vstupy.txt: Is both the output file and the vector file; left as it was\n"},
   };
   for (const auto& c : cases) {
     Outcome run = Gatesim(dir_, c.args);
