@@ -50,17 +50,21 @@ class CompiledRun {
         stride_(network_.input_signals.size() + 1) {}
 
   // Runs every vector; returns false when the sink stopped the run.
-  bool Run(const ProgressSink& progress) {
+  bool Run(const ProgressSink& progress, const WaitSink& before_wait) {
     ProgressClock clock(progress, network_.gate_count());
     const std::size_t block_bytes = kBlockVectors * stride_;
     for (;;) {
-      const std::size_t available = in_.Fill(block_bytes);
+      if (in_.Streaming() && in_.available() < stride_ && !in_.AtEnd() && before_wait &&
+          !before_wait()) {
+        return false;
+      }
+      const std::size_t available = in_.Fill(block_bytes, stride_);
       // Whole vectors: all their characters are there. The vector during
       // which the file ends is whole too when only its discarded character
       // is missing; it is then the last.
       std::size_t whole = available / stride_;
       bool ends = false;
-      if (available < block_bytes && available % stride_ == stride_ - 1) {
+      if (in_.AtEnd() && available < block_bytes && available % stride_ == stride_ - 1) {
         ++whole;
         ends = true;
       }
@@ -175,9 +179,9 @@ class CompiledRun {
 }  // namespace
 
 void RunCompiled(NetworkTables& tables, VectorSource& in, RunCounts& counts, const LineSink& sink,
-                 const ProgressSink& progress) {
+                 const ProgressSink& progress, const WaitSink& before_wait) {
   CompiledRun run(tables, in, counts, sink);
-  run.Run(progress);
+  run.Run(progress, before_wait);
   run.Finish();
 }
 

@@ -16,7 +16,10 @@
 
 namespace gatesim {
 
+// On a streaming input, the vectors that have arrived are run (as a shorter
+// block where the conditions allow) and `before_wait` is called before the
+// run waits for more.
 void RunCompiled(NetworkTables& tables, VectorSource& in, RunCounts& counts, const LineSink& sink,
-                 const ProgressSink& progress);
+                 const ProgressSink& progress, const WaitSink& before_wait = {});
 
 }  // namespace gatesim

@@ -17,13 +17,16 @@ VectorSource::~VectorSource() {
 
 FileStatus VectorSource::Open(const std::string& path) {
   path_ = path;
-  return OpenForReading(path, fd_);
+  FileStatus error = OpenForReading(path, fd_);
+  streaming_ = !error && IsStreaming(fd_);
+  return error;
 }
 
 void VectorSource::OpenDescriptor(int fd, const std::string& name) {
   path_ = name;
   fd_ = fd;
   owns_fd_ = false;
+  streaming_ = IsStreaming(fd);
 }
 
 void VectorSource::OpenMemory(std::string_view contents) {
@@ -55,8 +58,8 @@ std::size_t VectorSource::Translate(std::size_t from, std::size_t to) {
   return out;
 }
 
-std::size_t VectorSource::Fill(std::size_t count) {
-  while (available() < count && !eof_) {
+std::size_t VectorSource::Fill(std::size_t count, std::size_t enough) {
+  while (available() < count && !eof_ && !(streaming_ && available() >= enough)) {
     if (pos_ > 0) {
       std::memmove(buffer_.data(), buffer_.data() + pos_, available());
       end_ -= pos_;

@@ -33,7 +33,14 @@ class VectorSource {
   // Makes at least `count` bytes available when the file still holds them;
   // returns how many are available (fewer only at the end of the file or
   // after a read error).
-  std::size_t Fill(std::size_t count);
+  // On a streaming input (a pipe, say) it returns as soon as `enough`
+  // bytes are available, instead of waiting for `count`.
+  std::size_t Fill(std::size_t count, std::size_t enough);
+  std::size_t Fill(std::size_t count) { return Fill(count, count); }
+
+  // No byte beyond those available will come.
+  bool AtEnd() const { return eof_; }
+  bool Streaming() const { return streaming_; }
 
   const char* data() const { return buffer_.data() + pos_; }
   std::size_t available() const { return end_ - pos_; }
@@ -47,6 +54,7 @@ class VectorSource {
   std::size_t read_size_;
   int fd_ = -1;
   bool owns_fd_ = true;
+  bool streaming_ = false;
   bool eof_ = false;
   bool held_cr_ = false;  // a carriage return at a read's end, waiting for its successor
   std::string path_;

@@ -20,4 +20,9 @@ FileStatus OpenForReading(const std::string& path, int& fd) {
   return std::nullopt;
 }
 
+bool IsStreaming(int fd) {
+  struct stat info {};
+  return ::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode) && !S_ISBLK(info.st_mode);
+}
+
 }  // namespace gatesim

@@ -13,4 +13,8 @@ namespace gatesim {
 // "Is a directory" before anything is read from it; on any error `fd` is -1.
 FileStatus OpenForReading(const std::string& path, int& fd);
 
+// True for a pipe, a FIFO, a terminal or a socket: bytes that arrive over
+// time, where a read returns what has come so far.
+bool IsStreaming(int fd);
+
 }  // namespace gatesim

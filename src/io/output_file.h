@@ -35,6 +35,13 @@ class OutputFile {
 
   bool Failed() const { return error_.has_value(); }
 
+  // Writes out the buffer now (before waiting for slow input, say); false
+  // once anything failed.
+  bool WriteOut() {
+    Flush();
+    return !Failed();
+  }
+
   // Writes out the buffer and closes the file; returns the first failure.
   FileStatus Close();
 

@@ -25,7 +25,9 @@ FileStatus TextInput::Open(const std::string& path) {
   error_.reset();
   pos_ = end_ = 0;
   buffer_.resize(kBufferSize);
-  return OpenForReading(path, fd_);
+  FileStatus error = OpenForReading(path, fd_);
+  streaming_ = !error && IsStreaming(fd_);
+  return error;
 }
 
 void TextInput::OpenDescriptor(int fd, const std::string& name) {
@@ -37,6 +39,7 @@ void TextInput::OpenDescriptor(int fd, const std::string& name) {
   buffer_.resize(kBufferSize);
   fd_ = fd;
   owns_fd_ = false;
+  streaming_ = IsStreaming(fd);
 }
 
 void TextInput::OpenMemory(std::string contents) {
@@ -53,6 +56,7 @@ void TextInput::Close() {
   if (fd_ >= 0 && owns_fd_) ::close(fd_);
   fd_ = -1;
   owns_fd_ = true;
+  streaming_ = false;
   from_memory_ = false;
 }
 

@@ -43,6 +43,10 @@ class TextInput {
   }
 
   bool AtEnd() const { return at_end_; }
+  // A pipe, a FIFO or a terminal, whose bytes arrive over time.
+  bool Streaming() const { return streaming_; }
+  // Bytes read from the system but not yet taken by Get().
+  std::size_t Buffered() const { return end_ - pos_; }
   const FileStatus& Error() const { return error_; }
   void Close();
 
@@ -52,6 +56,7 @@ class TextInput {
 
   int fd_ = -1;
   bool owns_fd_ = true;
+  bool streaming_ = false;
   bool from_memory_ = false;
   bool at_end_ = false;
   std::string path_;

@@ -25,4 +25,9 @@ using LineSink = std::function<bool(std::string_view line)>;
 // Called now and then (every tenth of a second or so) with the counts so far.
 using ProgressSink = std::function<void(const RunCounts& counts)>;
 
+// Called when every line of the input that has arrived was handed on and the
+// run is about to wait for more (a pipe, a FIFO or a terminal only), so the
+// lines can be written out before the wait; returns false to stop the run.
+using WaitSink = std::function<bool()>;
+
 }  // namespace gatesim

@@ -33,9 +33,10 @@ void FormatOutputs(NetworkTables& tables, std::string& line) {
 
 // The literal run: every vector of `in` through EvaluateNetwork.
 void RunLiteral(NetworkTables& tables, TextInput& in, RunCounts& counts, const LineSink& sink,
-                VectorObserver* observer) {
+                VectorObserver* observer, const WaitSink& before_wait) {
   std::string line;
   while (!in.AtEnd()) {
+    if (in.Streaming() && in.Buffered() == 0 && before_wait && !before_wait()) return;
     ReadVector(tables, in);
     std::uint64_t passes = EvaluateNetwork(tables);
     ++counts.vectors;
@@ -48,13 +49,13 @@ void RunLiteral(NetworkTables& tables, TextInput& in, RunCounts& counts, const L
 }
 
 void RunWith(NetworkTables& tables, TextInput& in, const RunOptions& options, RunCounts& counts,
-             const LineSink& sink) {
-  RunLiteral(tables, in, counts, sink, options.observer);
+             const LineSink& sink, const WaitSink& before_wait = {}) {
+  RunLiteral(tables, in, counts, sink, options.observer, before_wait);
 }
 
 void RunWith(NetworkTables& tables, VectorSource& in, const RunOptions& options, RunCounts& counts,
-             const LineSink& sink) {
-  RunCompiled(tables, in, counts, sink, options.progress);
+             const LineSink& sink, const WaitSink& before_wait = {}) {
+  RunCompiled(tables, in, counts, sink, options.progress, before_wait);
 }
 
 // The input is opened first: when it cannot be, the output file is not
@@ -88,6 +89,16 @@ class EchoCopy {
         (!flush_each_line_ || std::fflush(echo_) == 0)) {
       return true;
     }
+    return Failed();
+  }
+
+  bool Flush() { return !echo_ || std::fflush(echo_) == 0 || Failed(); }
+
+  bool closed() const { return closed_; }
+  const FileStatus& error() const { return error_; }
+
+ private:
+  bool Failed() {
     if (errno == EPIPE) {
       closed_ = true;
       echo_ = nullptr;
@@ -97,10 +108,6 @@ class EchoCopy {
     return false;
   }
 
-  bool closed() const { return closed_; }
-  const FileStatus& error() const { return error_; }
-
- private:
   std::FILE* echo_;
   bool flush_each_line_;
   bool closed_ = false;
@@ -122,7 +129,9 @@ RunResult RunFiles(NetworkTables& tables, const std::string& input_path,
     out.Write(line);
     return !out.Failed();
   };
-  RunWith(tables, in, options, result.counts, sink);
+  // Lines of input that arrives slowly are written out before each wait.
+  WaitSink before_wait = [&] { return echo.Flush() && out.WriteOut(); };
+  RunWith(tables, in, options, result.counts, sink, before_wait);
 
   FileStatus output_error = out.Close();
   result.echo_closed = echo.closed();

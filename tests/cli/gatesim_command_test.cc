@@ -1,41 +1,23 @@
 // End-to-end cases of the `gatesim` command through real files.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
 
+#include "cli/command_runner.h"
 #include "test_support.h"
 
 namespace gatesim {
 namespace {
 
 using testing::FileExists;
+using testing::Gatesim;
 using testing::kExampleDescription;
+using testing::Outcome;
 using testing::ReadFile;
 using testing::ScratchDir;
 using testing::WriteFile;
-
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-// Runs gatesim with `args` (shell words) inside `dir`; standard output goes
-// to `stdout_path` when given (and then reads back empty).
-Outcome Gatesim(const ScratchDir& dir, const std::string& args,
-                const std::string& stdout_path = ".stdout") {
-  std::string command = "cd '" + dir.path() + "' && '" GATESIM_BINARY "' " + args + " >'" +
-                        stdout_path + "' 2>.stderr";
-  int raw = std::system(command.c_str());
-  Outcome outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(dir.File(".stdout")),
-                  ReadFile(dir.File(".stderr"))};
-  std::remove(dir.File(".stdout").c_str());
-  std::remove(dir.File(".stderr").c_str());
-  return outcome;
-}
 
 class GatesimCommand : public ::testing::Test {
  protected:
@@ -160,7 +142,7 @@ TEST_F(GatesimCommand, FullStandardOutputIsAnError) {
       {"-q -l 'Popis site.txt' -r Vstupy.txt", 0, ""},
   };
   for (const auto& c : cases) {
-    Outcome run = Gatesim(dir_, c.args, "/dev/full");
+    Outcome run = Gatesim(dir_, c.args, ">/dev/full");
     EXPECT_EQ(run.status, c.status) << c.args;
     EXPECT_EQ(run.err, c.err) << c.args;
   }
@@ -194,6 +176,7 @@ TEST_F(GatesimCommand, ExpectReportsMismatchesWithStatusThree) {
   WriteFile(dir_.File("vectors.txt"), "110\n000\n");  // lines 0, 1, and 1 for the final vector
   WriteFile(dir_.File("good.txt"), "0\n1\nx\n");
   WriteFile(dir_.File("bad.txt"), "1\n1\n2\n-1\n");
+  WriteFile(dir_.File("four.txt"), "110\n000\n111\n110");  // no final line-end vector
   struct {
     const char* args;
     int status;
@@ -212,15 +195,14 @@ TEST_F(GatesimCommand, ExpectReportsMismatchesWithStatusThree) {
        "bad.txt:4: no vector for this line\n"
        "gatesim: bad.txt: 3 vectors compared, 2 mismatched, 1 expected lines without a vector\n"
        "gatesim: missing.txt: No such file or directory\n"},
-      {"-q -l 'Popis site.txt' -e good.txt -r 'Popis site.txt'", 3,
-       "good.txt:1: vector 1 (Popis site.txt:1:1): output 'Y' expected 0, got -1\n"
-       "good.txt:2: vector 2 (Popis site.txt:1:5): output 'Y' expected 1, got -1\n"
-       "good.txt: vector 4 (Popis site.txt:1:13): no expected line (got -1)\n"},
+      {"-q -l 'Popis site.txt' -e good.txt -r four.txt", 3,
+       "good.txt: vector 4 (four.txt:4:1): no expected line (got 0)\n"
+       "gatesim: good.txt: 4 vectors compared, 1 mismatched\n"},
   };
   for (const auto& c : cases) {
     Outcome run = Gatesim(dir_, c.args);
     EXPECT_EQ(run.status, c.status) << c.args;
-    EXPECT_EQ(run.err.substr(0, std::string(c.err).size()), c.err) << c.args;
+    EXPECT_EQ(run.err, c.err) << c.args;
   }
 }
 

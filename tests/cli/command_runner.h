@@ -1,0 +1,26 @@
+// Runs the built `gatesim` through the shell, inside a scratch folder, and
+// collects its exit status and both output streams. Every run is bounded: a
+// run that hangs is killed after a minute and shows as status 124 or 137.
+#pragma once
+
+#include <string>
+
+#include "test_support.h"
+
+namespace gatesim::testing {
+
+struct Outcome {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+// `args` are shell words. `stdout_redirection` says where standard output
+// goes (such as ">/dev/full" or ">>v.txt"; it then reads back empty);
+// `redirect` is added to the command as it stands ("<in.vec", "3>>v.txt",
+// or a pipe such as "| head -c 1").
+Outcome Gatesim(const ScratchDir& dir, const std::string& args,
+                const std::string& stdout_redirection = ">.stdout",
+                const std::string& redirect = "");
+
+}  // namespace gatesim::testing
