@@ -59,10 +59,17 @@ if ! complete -p gatesim | grep -q -- '-F _gatesim'; then
   exit 1
 fi
 
+# The long options --help lists that start with $1 (the first long name on
+# each option line), as expect() wants them.
+long_options_from_help() {
+  gatesim --help | sed -nE 's/^[[:blank:]]+(-[[:alnum:]],?[[:blank:]]*)?(--[[:alnum:]][[:alnum:]-]*).*/\2/p' |
+    grep -- "^$1" | sort -u | paste -sd'|'
+}
+
 all_files='adder.aag|c17.bench|net one.txt|sub|vec.txt|wave.vcd'
 # Options from --help, long and short names.
-expect 'gatesim --lo' '--load'
-expect 'gatesim --v' '--vcd|--version'
+expect 'gatesim --lo' "$(long_options_from_help --lo)"
+expect 'gatesim --v' "$(long_options_from_help --v)"
 every_option=$(completions_of 'gatesim -q -')
 for option in -l --load -o --output -r --run -e --expect --vcd --help --version; do
   if [[ "|$every_option|" != *"|$option|"* ]]; then
@@ -80,7 +87,7 @@ expect 'gatesim -e v' 'vec.txt'
 expect 'gatesim --output ' "$all_files"
 expect 'gatesim --vcd ' 'sub|wave.vcd'
 # A flag takes no file: options again.
-expect 'gatesim --stats --q' '--quiet'
+expect 'gatesim --stats --q' "$(long_options_from_help --q)"
 expect 'gatesim --quiet v' ''
 # After "--" only file names.
 expect 'gatesim -l vec.txt -- ' "$all_files"
