@@ -20,7 +20,7 @@ if [ -z "$build" ]; then
   # The flags Debian builds its packages with: optimisation, stack
   # protection, fortified functions, read-only relocations bound at start.
   eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
-  export CXXFLAGS="$CPPFLAGS $CXXFLAGS" # CMake reads no CPPFLAGS
+  export CXXFLAGS="${CPPFLAGS:-} $CXXFLAGS" # CMake reads no CPPFLAGS
   cmake -S . -B "$build" --fresh -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DGATESIM_BUILD_TESTS=OFF -DGATESIM_BUILD_GUI=ON \
     -DCMAKE_STRIP="$PWD/packaging/debian/strip.sh" >/dev/null

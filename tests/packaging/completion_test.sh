@@ -16,11 +16,12 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/bin" "$work/files/sub"
 ln -s "$binary" "$work/bin/gatesim"
-cd "$work/files"
+cd "$work/files" || exit 1
 touch 'net one.txt' vec.txt wave.vcd c17.bench adder.aag
 
 # shellcheck disable=SC1090
 source "$framework"
+# shellcheck disable=SC1090
 source "$completion"
 PATH="$work/bin:$PATH"
 

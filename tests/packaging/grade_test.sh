@@ -14,7 +14,7 @@ fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cd "$work"
+cd "$work" || exit 1
 mkdir -p submissions/carol
 cp "$examples/Popis site.txt" submissions/alice.txt
 # xor instead of and: 1 xor 1 is 0, so Y becomes 1 where 0 is expected, and
