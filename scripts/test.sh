@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, checks the C++ formatting, then builds and runs every test twice:
-# an optimised build and a
-# build under AddressSanitizer and UndefinedBehaviorSanitizer.
+# an optimised build and a build under AddressSanitizer and
+# UndefinedBehaviorSanitizer; then packages the optimised build and installs,
+# checks and removes the package.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -14,3 +15,6 @@ for preset in default sanitize; do
   cmake --build --preset "$preset" -j"$jobs"
   ctest --preset "$preset" -j"$jobs"
 done
+echo "== package"
+scripts/package.sh build/default
+scripts/install_check.sh build/default/gatesim_*.deb

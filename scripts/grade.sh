@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# Grades a folder of submissions: every entry of FOLDER is one network
+# description (a file, or a folder holding "Popis site.txt"), run with GNU
+# parallel, one gatesim per submission, on the vector file VECTORS and
+# checked against EXPECTED.
+#
+#   scripts/grade.sh FOLDER EXPECTED VECTORS
+#
+# Prints one line per submission, "STATUS<TAB>VERDICT<TAB>SUBMISSION<TAB>REASON"
+# with gatesim's exit status (0 pass, 3 mismatch, 1 file problem; anything
+# else, such as a run stopped by the time limit, is an error), then a
+# summary. Everything is kept in RESULTS (default grade-results in the
+# current folder): parallel's joblog, the summary, and per submission the
+# output lines (N.out) and what gatesim reported (N.err), N being the line
+# of the submission in RESULTS/submissions.
+#
+# Environment: GATESIM (default gatesim on PATH), RESULTS, DESCRIPTION (the
+# file name inside a submission folder), GRADE_TIMEOUT (seconds per run,
+# default 300), and PARALLEL for options of parallel itself (say -j4).
+#
+# Exit status: 0 every submission passed, 3 some mismatched (and none had a
+# file problem or error), 1 some had a file problem or error, 2 usage.
+set -euo pipefail
+
+if [ "$#" -ne 3 ]; then
+  echo "usage: $0 FOLDER EXPECTED VECTORS" >&2
+  exit 2
+fi
+folder=$1 expected=$2 vectors=$3
+gatesim=${GATESIM:-gatesim}
+results=${RESULTS:-grade-results}
+description=${DESCRIPTION:-Popis site.txt}
+for needed in parallel "$gatesim"; do
+  if ! command -v "$needed" >/dev/null; then
+    echo "grade.sh: $needed: command not found" >&2
+    exit 2
+  fi
+done
+if [ ! -d "$folder" ]; then
+  echo "grade.sh: $folder: not a folder" >&2
+  exit 2
+fi
+for file in "$expected" "$vectors"; do
+  if [ ! -f "$file" ] || [ ! -r "$file" ]; then
+    echo "grade.sh: $file: not a readable file" >&2
+    exit 2
+  fi
+done
+
+mkdir -p "$results"
+rm -f "$results"/joblog "$results"/summary "$results"/*.out "$results"/*.err
+submissions=()
+while IFS= read -r -d '' entry; do
+  submissions+=("$entry")
+done < <(find "$folder" -mindepth 1 -maxdepth 1 -print0 | sort -z)
+if [ "${#submissions[@]}" -eq 0 ]; then
+  echo "grade.sh: $folder holds no submission" >&2
+  exit 2
+fi
+printf '%s\n' "${submissions[@]}" >"$results/submissions"
+
+# Job N reads submission N; a folder stands for the description inside it.
+descriptions=()
+for entry in "${submissions[@]}"; do
+  if [ -d "$entry" ]; then descriptions+=("$entry/$description"); else descriptions+=("$entry"); fi
+done
+
+q() { printf '%q' "$1"; }
+run_one="$(q "$gatesim") -q -l {} -o $(q "$results")/{#}.out -e $(q "$expected")"
+run_one+=" -r $(q "$vectors") 2>$(q "$results")/{#}.err"
+timeout=${GRADE_TIMEOUT:-300}
+parallel --joblog "$results/joblog" --timeout "$timeout" "$run_one" ::: "${descriptions[@]}" || true
+
+# The joblog has one line per job: Seq Host Starttime JobRuntime Send Receive
+# Exitval Signal Command, tab-separated.
+declare -A status_of
+while IFS=$'\t' read -r seq _ _ _ _ _ exitval signal _; do
+  [[ $seq =~ ^[0-9]+$ ]] || continue
+  if [ "$signal" != 0 ]; then status_of[$seq]="signal $signal"; else status_of[$seq]=$exitval; fi
+done <"$results/joblog"
+
+for i in "${!submissions[@]}"; do
+  n=$((i + 1))
+  status=${status_of[$n]:-"not run"}
+  reason=$(tail -n 1 "$results/$n.err" 2>/dev/null || true)
+  case $status in
+    0) verdict=pass ;;
+    3) verdict=mismatch ;;
+    1) verdict="file problem" ;;
+    *) verdict=error reason=${reason:-"stopped (time limit ${timeout} s) or killed"} ;;
+  esac
+  printf '%s\t%s\t%s\t%s\n' "$status" "$verdict" "${submissions[i]}" "$reason"
+done >"$results/summary"
+
+count() { awk -F'\t' -v verdict="$1" '$2 == verdict' "$results/summary" | wc -l; }
+passed=$(count pass) mismatched=$(count mismatch)
+file_problems=$(count "file problem") errors=$(count error)
+echo "${#submissions[@]} submissions: $passed passed, $mismatched mismatched," \
+  "$file_problems with a file problem, $errors with an error (details in $results)" >>"$results/summary"
+cat "$results/summary"
+
+if [ $((file_problems + errors)) -gt 0 ]; then exit 1; fi
+if [ "$mismatched" -gt 0 ]; then exit 3; fi
+exit 0

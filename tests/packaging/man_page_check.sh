@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Fails when the manual pages drift from the program: every long option that
+# `gatesim --help` lists must be in gatesim(1), every option the page names
+# must still exist, the sections a manual page is read by must be there, and
+# both pages must render without a warning from man/groff.
+# Usage: man_page_check.sh GATESIM_BINARY GATESIM_PAGE_GZ GATESIM_GUI_PAGE_GZ
+set -uo pipefail
+binary=$1 page=$2 gui_page=$3
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# The page's text as a reader sees it, without fonts and with plain hyphens.
+plain_text() {
+  zcat "$1" | sed -E 's/\\-/-/g; s/\\f(\(..|\[[^]]*\]|.)//g; s/\\&//g'
+}
+options_in() { grep -oE -- '--[[:alnum:]][[:alnum:]-]*' | sort -u; }
+
+help_options=$("$binary" --help | options_in)
+page_text=$(plain_text "$page")
+page_options=$(options_in <<<"$page_text")
+[ -n "$help_options" ] || fail "gatesim --help lists no long option"
+for option in $help_options; do
+  grep -qx -- "$option" <<<"$page_options" || fail "$option is in --help but not in $page"
+done
+for option in $page_options; do
+  grep -qx -- "$option" <<<"$help_options" || fail "$page names $option, which --help does not list"
+done
+
+# Every long option has its own entry in OPTIONS, not just a mention.
+options_section=$(sed -n '/^\.SH OPTIONS/,/^\.SH /p' <<<"$page_text")
+for option in $help_options; do
+  grep -qE -- "^(-[[:alnum:]], )?$option( |\$)" <<<"$options_section" ||
+    fail "$option has no entry of its own in the OPTIONS section"
+done
+
+check_sections() {
+  local file=$1 text
+  shift
+  text=$(plain_text "$file")
+  for section in "$@"; do
+    grep -qE "^\.SH \"?$section\"?\$" <<<"$text" || fail "$file has no section $section"
+  done
+}
+check_sections "$page" NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" FILES EXAMPLES "SEE ALSO"
+check_sections "$gui_page" NAME SYNOPSIS DESCRIPTION "EXIT STATUS" "SEE ALSO"
+grep -qE '^gatesim \\?- ' <<<"$page_text" || fail "$page: NAME is not 'gatesim - ...'"
+
+for file in "$page" "$gui_page"; do
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$file" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || fail "$file renders with warnings: $warnings"
+done
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures manual page check(s) failed"
+  exit 1
+fi
+echo "manual pages match gatesim --help ($(wc -w <<<"$help_options") long options)"
