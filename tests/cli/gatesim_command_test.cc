@@ -148,6 +148,19 @@ TEST_F(GatesimCommand, FullStandardOutputIsAnError) {
   }
 }
 
+// The run stops at the failed write: the output file holds the lines up to
+// about where standard output failed, not the whole run.
+TEST_F(GatesimCommand, FullStandardOutputStopsTheRun) {
+  std::string vectors;
+  for (int i = 0; i < 100000; ++i) vectors += "110\n";
+  WriteFile(dir_.File("many.txt"), vectors);
+  Outcome run = Gatesim(dir_, "-l 'Popis site.txt' -o out.txt -r many.txt", ">/dev/full");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "gatesim: standard output: No space left on device\n");
+  std::string written = ReadFile(dir_.File("out.txt"));
+  EXPECT_LT(std::count(written.begin(), written.end(), '\n'), 10000) << "the run went on";
+}
+
 TEST_F(GatesimCommand, DumpPrintsTablesAsJsonInTheirOwnOrder) {
   WriteFile(dir_.File("odd.txt"), "<input id='b\xff'/><gate type='or'><input id='a'/></gate>");
   Outcome run = Gatesim(dir_, "--load odd.txt -d");
@@ -195,6 +208,12 @@ TEST_F(GatesimCommand, ExpectReportsMismatchesWithStatusThree) {
        "bad.txt:4: no vector for this line\n"
        "gatesim: bad.txt: 3 vectors compared, 2 mismatched, 1 expected lines without a vector\n"
        "gatesim: missing.txt: No such file or directory\n"},
+      {"-q -l 'Popis site.txt' -e bad.txt -r vectors.txt -e good.txt -r vectors.txt", 3,
+       "bad.txt:1: vector 1 (vectors.txt:1:1): output 'Y' expected 1, got 0\n"
+       "bad.txt:3: malformed expected line \"2\": unexpected character '2' at column 1\n"
+       "bad.txt:4: no vector for this line\n"
+       "gatesim: bad.txt: 3 vectors compared, 2 mismatched, 1 expected lines without a vector\n"
+       "gatesim: good.txt: 3 vectors compared, 0 mismatched\n"},
       {"-q -l 'Popis site.txt' -e good.txt -r four.txt", 3,
        "good.txt: vector 4 (four.txt:4:1): no expected line (got 0)\n"
        "gatesim: good.txt: 4 vectors compared, 1 mismatched\n"},

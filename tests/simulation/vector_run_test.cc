@@ -96,6 +96,12 @@ TEST(RunVectors, CrLfSplitAcrossReadsStaysOneLineFeed) {
   RunResult result = RunVectors(tables, dir.File("in"), dir.File("out"));
   ASSERT_FALSE(result.error);
   EXPECT_EQ(result.counts.vectors, 65535u + 3u + 1u);
+  // The literal path reads through TextInput's own 64 KiB buffer.
+  RunOptions literal;
+  literal.engine = Engine::kLiteral;
+  result = RunVectors(tables, dir.File("in"), dir.File("out"), literal);
+  ASSERT_FALSE(result.error);
+  EXPECT_EQ(result.counts.vectors, 65535u + 3u + 1u);
 }
 
 TEST(RunVectors, UnreadableInputLeavesOutputUntouched) {
