@@ -14,8 +14,8 @@
 #include "engine/parallel_evaluator.h"
 #include "network/description_reader.h"
 #include "network_generators.h"
+#include "run/vector_run.h"
 #include "simulation/evaluation.h"
-#include "simulation/vector_run.h"
 
 namespace gatesim::bench {
 namespace {

@@ -6,8 +6,8 @@
 #include "io/text_input.h"
 #include "network/description_reader.h"
 #include "network/table_dump.h"
+#include "run/vector_run.h"
 #include "simulation/evaluation.h"
-#include "simulation/vector_run.h"
 
 namespace gatesim::fuzz {
 namespace {

@@ -18,7 +18,7 @@
 #include "io/text_input.h"
 #include "network/description_reader.h"
 #include "network/table_dump.h"
-#include "simulation/vector_run.h"
+#include "run/vector_run.h"
 
 namespace gatesim {
 namespace {

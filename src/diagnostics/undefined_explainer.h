@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "simulation/vector_run.h"
+#include "simulation/literal_run.h"
 
 namespace gatesim {
 

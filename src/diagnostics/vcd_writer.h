@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "io/output_file.h"
-#include "simulation/vector_run.h"
+#include "simulation/literal_run.h"
 
 namespace gatesim {
 

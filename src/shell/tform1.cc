@@ -7,8 +7,8 @@
 
 #include "io/file_error.h"
 #include "network/description_reader.h"
+#include "run/vector_run.h"
 #include "shell/guarded_call.h"
-#include "simulation/vector_run.h"
 
 using gatesim::shell::CallGuarded;
 using gatesim::shell::DialogKind;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "run/vector_run.h"
 #include "test_support.h"
 
 namespace gatesim {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "network/description_reader.h"
-#include "simulation/vector_run.h"
+#include "run/vector_run.h"
 #include "test_support.h"
 
 namespace gatesim {

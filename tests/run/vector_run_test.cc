@@ -1,4 +1,4 @@
-#include "simulation/vector_run.h"
+#include "run/vector_run.h"
 
 #include <gtest/gtest.h>
 

@@ -27,18 +27,10 @@
 
 #include "io/file_error.h"
 #include "network/network_tables.h"
+#include "simulation/literal_run.h"
 #include "simulation/run_counts.h"
 
 namespace gatesim {
-
-// Sees the tables after every vector of a run: for waveforms and for
-// explaining undefined outputs. `line` is the output line with its "\n".
-class VectorObserver {
- public:
-  virtual ~VectorObserver() = default;
-  virtual void OnVector(std::uint64_t vector_number, const NetworkTables& tables,
-                        std::string_view line) = 0;
-};
 
 enum class Engine {
   kCompiled,  // flat arrays, 64 vectors at a time where that is exact

@@ -1,4 +1,4 @@
-#include "simulation/vector_run.h"
+#include "run/vector_run.h"
 
 #include <cerrno>
 
@@ -6,47 +6,12 @@
 #include "engine/vector_source.h"
 #include "io/output_file.h"
 #include "io/text_input.h"
-#include "simulation/evaluation.h"
-#include "simulation/logic_text.h"
+#include "simulation/literal_run.h"
 
 namespace gatesim {
 namespace {
 
 constexpr const char* kStandardOutput = "standard output";
-
-// Reads one vector into Signals; every vector takes one character more than
-// it has inputs.
-void ReadVector(NetworkTables& tables, TextInput& in) {
-  int c = in.Get();
-  for (const std::string& name : tables.InputNames) {
-    tables.Signals[name] =
-        c == kEndOfFile ? kUndefined : ValueOfCharacter(static_cast<unsigned char>(c));
-    c = in.Get();
-  }
-}
-
-void FormatOutputs(NetworkTables& tables, std::string& line) {
-  line.clear();
-  for (const std::string& name : tables.OutputNames) AppendValue(line, tables.Signals[name]);
-  line += '\n';
-}
-
-// The literal run: every vector of `in` through EvaluateNetwork.
-void RunLiteral(NetworkTables& tables, TextInput& in, RunCounts& counts, const LineSink& sink,
-                VectorObserver* observer, const WaitSink& before_wait) {
-  std::string line;
-  while (!in.AtEnd()) {
-    if (in.Streaming() && in.Buffered() == 0 && before_wait && !before_wait()) return;
-    ReadVector(tables, in);
-    std::uint64_t passes = EvaluateNetwork(tables);
-    ++counts.vectors;
-    counts.passes += passes;
-    counts.gate_evaluations += passes * tables.GateList.size();
-    FormatOutputs(tables, line);
-    if (observer) observer->OnVector(counts.vectors, tables, line);
-    if (!sink(line)) return;
-  }
-}
 
 void RunWith(NetworkTables& tables, TextInput& in, const RunOptions& options, RunCounts& counts,
              const LineSink& sink, const WaitSink& before_wait = {}) {

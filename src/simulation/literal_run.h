@@ -1,0 +1,33 @@
+// The literal run: every vector of a text input through EvaluateNetwork on
+// the tables, as the definition of what a run gives. The run in src/run/
+// uses it when asked to, and whenever a caller watches every vector; the
+// compiled engine must match it byte for byte.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "io/text_input.h"
+#include "network/network_tables.h"
+#include "simulation/run_counts.h"
+
+namespace gatesim {
+
+// Sees the tables after every vector of a run: for waveforms and for
+// explaining undefined outputs. `line` is the output line with its "\n".
+class VectorObserver {
+ public:
+  virtual ~VectorObserver() = default;
+  virtual void OnVector(std::uint64_t vector_number, const NetworkTables& tables,
+                        std::string_view line) = 0;
+};
+
+// Runs every vector of `in`: each takes one character per input name ("0",
+// "1", anything else or the end of the file -1) and one discarded
+// character, then EvaluateNetwork, then its line goes to `sink` and
+// `observer` (when given). On a streaming input `before_wait` is called
+// before a read that may wait.
+void RunLiteral(NetworkTables& tables, TextInput& in, RunCounts& counts, const LineSink& sink,
+                VectorObserver* observer, const WaitSink& before_wait = {});
+
+}  // namespace gatesim
