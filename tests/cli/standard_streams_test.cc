@@ -98,7 +98,7 @@ TEST_F(StandardStreams, SlowInputGivesEachLineAsItsVectorArrives) {
       if (fd < 0) return;
       ASSERT_EQ(::write(fd, "110\n", 4), 4);
       std::unique_lock<std::mutex> lock(mutex);
-      wake.wait_for(lock, std::chrono::seconds(10), [&] { return first_line_seen; });
+      wake.wait_for(lock, std::chrono::seconds(30), [&] { return first_line_seen; });
       ASSERT_EQ(::write(fd, "011\n", 4), 4);
       ::close(fd);
     });
@@ -107,16 +107,21 @@ TEST_F(StandardStreams, SlowInputGivesEachLineAsItsVectorArrives) {
                           " -r slow.vec";
     std::FILE* pipe = ::popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
+    // The writer holds the second vector back until the first line came or
+    // five seconds passed.
     pollfd ready{::fileno(pipe), POLLIN, 0};
-    ASSERT_EQ(::poll(&ready, 1, 10000), 1) << observe << ": no line while the writer waits";
+    const bool line_came = ::poll(&ready, 1, 5000) == 1;
     char first[3] = {};
-    ASSERT_EQ(::read(::fileno(pipe), first, 2), 2);
-    EXPECT_STREQ(first, "0\n") << observe;
+    if (line_came) {
+      EXPECT_EQ(::read(::fileno(pipe), first, 2), 2);
+    }
     {
       std::lock_guard<std::mutex> lock(mutex);
       first_line_seen = true;
     }
     wake.notify_one();
+    EXPECT_TRUE(line_came) << observe << ": no line while the writer waits";
+    EXPECT_STREQ(first, line_came ? "0\n" : "") << observe;
     std::string rest;
     char buffer[64];
     for (ssize_t got; (got = ::read(::fileno(pipe), buffer, sizeof buffer)) > 0;) {
@@ -124,7 +129,7 @@ TEST_F(StandardStreams, SlowInputGivesEachLineAsItsVectorArrives) {
     }
     EXPECT_EQ(::pclose(pipe), 0) << observe;
     writer.join();
-    EXPECT_EQ(rest, "1\n1\n") << observe;
+    EXPECT_EQ(rest, line_came ? "1\n1\n" : "0\n1\n1\n") << observe;
     std::remove(fifo.c_str());
   }
 }
