@@ -23,13 +23,14 @@ constexpr int kFileFailure = 1;
 constexpr int kMismatch = 3;
 
 FileStatus FlushOut(std::FILE* out) {
-  if (std::fflush(out) != 0 || std::ferror(out)) return ErrorFromErrno("standard output", errno);
+  if (std::fflush(out) != 0 || std::ferror(out))
+    return StreamErrorFromErrno("standard output", errno);
   return std::nullopt;
 }
 
 FileStatus WriteOut(std::FILE* out, const std::string& text) {
   if (std::fwrite(text.data(), 1, text.size(), out) != text.size()) {
-    return ErrorFromErrno("standard output", errno);
+    return StreamErrorFromErrno("standard output", errno);
   }
   return std::nullopt;
 }

@@ -73,7 +73,7 @@ RunResult RunFiles(NetworkTables& tables, const std::string& input_path,
     if (options.echo) {
       if (std::fwrite(line.data(), 1, line.size(), options.echo) != line.size() ||
           (options.flush_echo_each_line && std::fflush(options.echo) != 0)) {
-        echo_error = ErrorFromErrno(kStandardOutput, errno);
+        echo_error = StreamErrorFromErrno(kStandardOutput, errno);
         return false;
       }
     }
