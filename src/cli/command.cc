@@ -11,6 +11,7 @@
 #include "diagnostics/expected_check.h"
 #include "diagnostics/undefined_explainer.h"
 #include "diagnostics/vcd_writer.h"
+#include "io/quoting.h"
 #include "io/text_input.h"
 #include "network/description_reader.h"
 #include "network/table_dump.h"
@@ -130,8 +131,9 @@ struct Session {
         {vector_path, output_path, expected_path}, tables.OutputNames, tables.InputNames.size(),
         [this](const std::string& line) { std::fprintf(err, "%s\n", line.c_str()); });
     if (check.error) return check.error;
-    std::string summary = "gatesim: " + expected_path + ": " + std::to_string(check.compared) +
-                          " vectors compared, " + std::to_string(check.mismatched) + " mismatched";
+    std::string summary = "gatesim: " + QuoteFileName(expected_path) + ": " +
+                          std::to_string(check.compared) + " vectors compared, " +
+                          std::to_string(check.mismatched) + " mismatched";
     if (check.surplus_lines > 0) {
       summary += ", " + std::to_string(check.surplus_lines) + " expected lines without a vector";
     }

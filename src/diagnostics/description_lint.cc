@@ -6,13 +6,14 @@
 #include <set>
 #include <utility>
 
+#include "io/quoting.h"
 #include "network/description_format.h"
 #include "network/gate_types.h"
 
 namespace gatesim {
 namespace {
 
-std::string Quote(std::string_view name) { return "'" + std::string(name) + "'"; }
+std::string Quote(std::string_view name) { return QuoteName(name); }
 
 // "'not', 'or', 'and', 'xor'".
 std::string TypeNameList() {
@@ -67,7 +68,7 @@ class Linter {
     next = close + 1;
     if (check_form && counted != form) {
       Warn(open, "the characters after '<" + std::string(1, text_[open + 1]) + "' are \"" +
-                     std::string(counted) + "\", not \"" + std::string(form) +
+                     EscapeText(counted, '"') + "\", not \"" + std::string(form) +
                      "\": the value starts at a shifted position");
     }
     if (value.empty()) {
@@ -134,8 +135,8 @@ class Linter {
       }
       bool known = letter == kInputLetter || letter == kOutputLetter;
       if (!known) {
-        Warn(entry, "'<" + std::string(1, letter) +
-                        "' inside a gate is read as an output of the gate, " +
+        Warn(entry, Quote(text_.substr(entry, 2)) +
+                        " inside a gate is read as an output of the gate, " +
                         std::to_string(kOutputSkip) + " characters on");
       }
       std::string_view name;
@@ -243,8 +244,8 @@ class Linter {
 std::vector<Diagnostic> LintDescription(std::string_view text) { return Linter(text).Run(); }
 
 std::string FormatWarning(const std::string& file, const Diagnostic& diagnostic) {
-  return file + ":" + std::to_string(diagnostic.line) + ":" + std::to_string(diagnostic.column) +
-         ": warning: " + diagnostic.message;
+  return QuoteFileName(file) + ":" + std::to_string(diagnostic.line) + ":" +
+         std::to_string(diagnostic.column) + ": warning: " + diagnostic.message;
 }
 
 }  // namespace gatesim

@@ -211,9 +211,9 @@ TEST_F(GatesimCommand, ExpectReportsMismatchesWithStatusThree) {
        "gatesim: bad.txt: 3 vectors compared, 2 mismatched, 1 expected lines without a vector\n"
        "gatesim: missing.txt: No such file or directory\n"},
       {"-q -l 'Popis site.txt' -e good.txt -r 'Popis site.txt'", 3,
-       "good.txt:1: vector 1 (Popis site.txt:1:1): output 'Y' expected 0, got -1\n"
-       "good.txt:2: vector 2 (Popis site.txt:1:5): output 'Y' expected 1, got -1\n"
-       "good.txt: vector 4 (Popis site.txt:1:13): no expected line (got -1)\n"},
+       "good.txt:1: vector 1 ('Popis site.txt':1:1): output 'Y' expected 0, got -1\n"
+       "good.txt:2: vector 2 ('Popis site.txt':1:5): output 'Y' expected 1, got -1\n"
+       "good.txt: vector 4 ('Popis site.txt':1:13): no expected line (got -1)\n"},
   };
   for (const auto& c : cases) {
     Outcome run = Gatesim(dir_, c.args);

@@ -52,10 +52,10 @@ const LintCase kLintCases[] = {
      "shifted position\n"
      "1:1: the value '=' starts with '=': the count before the value is off\n"},
     {"DoubleQuotes", "<output id=\"Y\"/>\n<input id='A'/>",
-     "1:1: output 'Y\"/>\n<input id=' is driven by no gate and given by no vector: it stays "
+     "1:1: output 'Y\"/>\\n<input id=' is driven by no gate and given by no vector: it stays "
      "undefined\n"
-     "1:1: the characters after '<o' are \"utput id=\"\", not \"utput id='\": the value starts at "
-     "a shifted position\n"},
+     "1:1: the characters after '<o' are \"utput id=\\\"\", not \"utput id='\": the value starts "
+     "at a shifted position\n"},
     {"UnknownTypeAndOtherCase",
      "<gate type='nand'><input id='a'/><output id='b'/></gate>\n"
      "<gate type='AND'><input id='b'/><output id='c'/></gate>",
@@ -79,6 +79,10 @@ const LintCase kLintCases[] = {
      "<gate type='not'><input id='x'/><output id='y'/></gate>",
      "2:18: signal 'y' is driven only by a later gate: this gate reads the value it had before "
      "(from the previous vector)\n"},
+    {"UnprintableNames", "<output id='\x1b[1mY'/><gate type='n\tot'><input id='a\xff'/></gate>",
+     "1:1: output '\\x1b[1mY' is driven by no gate and given by no vector: it stays undefined\n"
+     "1:21: gate type 'n\\tot' is none of 'not', 'or', 'and', 'xor': the gate computes nothing\n"
+     "1:21: this gate has no outputs: its result goes nowhere\n"},
     // The first pass takes "<o" at column 5 as an element and swallows the
     // gate's input element in its value, so no vector gives q.
     {"ReadButNeverDefined", "<ga <otype='or'><input id='q'/><output id='z'/></gate>",
@@ -94,6 +98,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LintCases, ::testing::ValuesIn(kLintCases),
 
 TEST(DescriptionLint, FormatsLikeACompiler) {
   EXPECT_EQ(FormatWarning("net.txt", {3, 7, "text"}), "net.txt:3:7: warning: text");
+  EXPECT_EQ(FormatWarning("my net.txt", {1, 1, "text"}), "'my net.txt':1:1: warning: text");
 }
 
 }  // namespace
