@@ -134,6 +134,10 @@ struct Session {
     std::string summary = "gatesim: " + QuoteFileName(expected_path) + ": " +
                           std::to_string(check.compared) + " vectors compared, " +
                           std::to_string(check.mismatched) + " mismatched";
+    if (check.not_compared > 0) {
+      summary += ", " + std::to_string(check.not_compared) +
+                 " not compared (the vector at the end of the file)";
+    }
     if (check.surplus_lines > 0) {
       summary += ", " + std::to_string(check.surplus_lines) + " expected lines without a vector";
     }

@@ -49,9 +49,11 @@ std::optional<std::vector<LogicValue>> ParseLine(const std::string& line, std::s
 
 std::string Show(LogicValue value) { return value == kAnyValue ? "x" : std::to_string(value); }
 
-// Where a vector starts in the vector file.
+// Where a vector starts in the vector file, and whether it starts at the
+// very end: the vector that a final line end leaves, every input -1.
 struct VectorPlace {
   std::string where;  // "FILE:LINE:COLUMN"
+  bool at_end_of_file = false;
 };
 
 // Follows the vector file to tell where each vector starts.
@@ -70,6 +72,8 @@ class VectorPositions {
         column_ = 1;
       } else if (c != kEndOfFile) {
         ++column_;
+      } else if (i == 0) {
+        place.at_end_of_file = true;
       }
     }
     return place;
@@ -157,6 +161,12 @@ ExpectedCheck CheckExpected(const ExpectedFiles& files, const NameList& output_n
   for (std::uint64_t number = 1; ReadLine(output, actual_line); ++number) {
     VectorPlace place = positions.Next();
     bool has_expected = ReadLine(expected, expected_line);
+    // An expected file written one line per vector line has none for the
+    // vector that the final line end leaves; that vector is the last.
+    if (!has_expected && place.at_end_of_file) {
+      ++check.not_compared;
+      continue;
+    }
     ++check.compared;
     std::string vector = "vector " + std::to_string(number) + " (" + place.where + ")";
     if (!comparer.Matches(vector, actual_line, has_expected ? &expected_line : nullptr)) {

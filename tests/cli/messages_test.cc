@@ -135,5 +135,50 @@ TEST_F(Messages, WarningsExplanationsAndStatsShowNamesThatCannotBeMisread) {
       << run.err;
 }
 
+// ---- The expected file and the vector at the end of the file ----
+
+TEST_F(Messages, TheVectorAtTheEndOfTheFileIsNotComparedWithoutALineOfItsOwn) {
+  WriteFile(dir_.File("unended.txt"), "110\n000");  // no final line end: two vectors
+  WriteFile(dir_.File("empty.txt"), "");            // one vector, at the end of the file
+  WriteFile(dir_.File("none.txt"), "");
+  WriteFile(dir_.File("per-line.txt"), "0\n1\n");
+  WriteFile(dir_.File("all-three.txt"), "0\n1\n0\n");
+  WriteFile(dir_.File("short.txt"), "0\n");
+  struct {
+    const char* expected;
+    const char* vectors;
+    int status;
+    const char* err;
+  } cases[] = {
+      {"per-line.txt", "vectors.txt", 0,
+       "gatesim: per-line.txt: 2 vectors compared, 0 mismatched, 1 not compared (the vector at "
+       "the end of the file)\n"},
+      {"all-three.txt", "vectors.txt", 3,
+       "all-three.txt:3: vector 3 (vectors.txt:3:1): output 'Y' expected 0, got 1\n"
+       "gatesim: all-three.txt: 3 vectors compared, 1 mismatched\n"},
+      {"short.txt", "vectors.txt", 3,
+       "short.txt: vector 2 (vectors.txt:2:1): no expected line (got 1)\n"
+       "gatesim: short.txt: 2 vectors compared, 1 mismatched, 1 not compared (the vector at the "
+       "end of the file)\n"},
+      {"per-line.txt", "unended.txt", 0,
+       "gatesim: per-line.txt: 2 vectors compared, 0 mismatched\n"},
+      {"short.txt", "unended.txt", 3,
+       "short.txt: vector 2 (unended.txt:2:1): no expected line (got 1)\n"
+       "gatesim: short.txt: 2 vectors compared, 1 mismatched\n"},
+      {"none.txt", "empty.txt", 0,
+       "gatesim: none.txt: 0 vectors compared, 0 mismatched, 1 not compared (the vector at the "
+       "end of the file)\n"},
+  };
+  for (const auto& c : cases) {
+    Outcome run = Gatesim(dir_, {"-q", "-l", "net.txt", "-e", c.expected, "-r", c.vectors});
+    EXPECT_EQ(run.status, c.status) << c.expected << " " << c.vectors;
+    EXPECT_EQ(run.err, c.err) << c.expected << " " << c.vectors;
+  }
+  // A later run that passes does not hide the earlier mismatch.
+  Outcome both = Gatesim(dir_, {"-q", "-l", "net.txt", "-e", "short.txt", "-r", "vectors.txt", "-e",
+                                "per-line.txt", "-r", "vectors.txt"});
+  EXPECT_EQ(both.status, 3) << both.err;
+}
+
 }  // namespace
 }  // namespace gatesim
