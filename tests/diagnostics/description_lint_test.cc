@@ -77,7 +77,26 @@ const LintCase kLintCases[] = {
     {"ReadBeforeItsDriver",
      "<input id='x'/>\n<gate type='not'><input id='y'/><output id='z'/></gate>\n"
      "<gate type='not'><input id='x'/><output id='y'/></gate>",
-     "2:18: signal 'y' is driven only by a later gate: this gate reads the value it had before "
+     "2:18: signal 'y' is driven only by a later gate: this gate reads the value the vector "
+     "gives it (every gate input is an input name), and the later gate's result only where the "
+     "vector leaves it undefined\n"},
+    // A file that lists its inputs outside the gates: q is none of them and
+    // nothing drives it (a plain description, such as the example, reads its
+    // inputs inside gates and gets no such warning).
+    {"ReadButDrivenByNothing",
+     "<input id='a'/>\n<gate type='and'><input id='a'/><input id='q'/><output id='y'/></gate>",
+     "2:33: signal 'q' is read here but no gate drives it and it is not declared outside gates: "
+     "only the vector gives it a value, at the places its input elements add to the input list\n"},
+    // The first pass swallows the first gate's input element (see
+    // ReadButNeverDefined), so q is no input name and keeps its old value.
+    {"ReadBeforeItsDriverAndNoInput",
+     "<ga <otype='or'><input id='q'/><output id='z'/></gate>"
+     "<gate type='not'><input id='z'/><output id='q'/></gate>",
+     "1:1: the characters after '<g' are \"a <otype='\", not \"ate type='\": the value starts at "
+     "a shifted position\n"
+     "1:5: the characters after '<o' are \"type='or'>\", not \"utput id='\": the value starts at "
+     "a shifted position\n"
+     "1:17: signal 'q' is driven only by a later gate: this gate reads the value it had before "
      "(from the previous vector)\n"},
     {"UnprintableNames", "<output id='\x1b[1mY'/><gate type='n\tot'><input id='a\xff'/></gate>",
      "1:1: output '\\x1b[1mY' is driven by no gate and given by no vector: it stays undefined\n"
