@@ -9,6 +9,7 @@
 #include "cli/run_report.h"
 #include "diagnostics/description_lint.h"
 #include "diagnostics/expected_check.h"
+#include "diagnostics/run_warnings.h"
 #include "diagnostics/undefined_explainer.h"
 #include "diagnostics/vcd_writer.h"
 #include "io/quoting.h"
@@ -78,6 +79,7 @@ struct Session {
   std::string expected_path;  // empty: no checking
   std::string vcd_path;       // empty: no waveform
   bool warnings = false;
+  bool description_loaded = false;
   bool explain = false;
   bool stats = false;
   bool show_progress = false;
@@ -149,6 +151,7 @@ struct Session {
   FileStatus Carry(const Action& action) {
     switch (action.kind) {
       case Action::Kind::kLoad:
+        description_loaded = true;
         return warnings ? LoadWithWarnings(tables, action.file, err)
                         : LoadDescription(tables, action.file);
       case Action::Kind::kOutput:
@@ -161,6 +164,11 @@ struct Session {
         vcd_path = action.file;
         return std::nullopt;
       case Action::Kind::kRun:
+        if (warnings) {
+          WarnBeforeRun(
+              action.file, description_loaded, tables.InputNames.size(),
+              [this](const std::string& line) { std::fprintf(err, "%s\n", line.c_str()); });
+        }
         return Run(action.file);
       case Action::Kind::kDump:
         return WriteOut(out, DumpTables(tables));
