@@ -180,5 +180,68 @@ TEST_F(Messages, TheVectorAtTheEndOfTheFileIsNotComparedWithoutALineOfItsOwn) {
   EXPECT_EQ(both.status, 3) << both.err;
 }
 
+// ---- -W on loads and runs ----
+
+TEST_F(Messages, WarningsOnRunsTellShiftedVectorsAndAMissingDescription) {
+  WriteFile(dir_.File("shifted.txt"), "11\n110\n");
+  struct {
+    std::vector<std::string> args;
+    const char* err;
+  } cases[] = {
+      {{"-W", "-l", "net.txt", "-r", "shifted.txt"},
+       "shifted.txt:1: warning: 2 characters for 3 inputs: the vectors after it shift\n"},
+      {{"-W", "-r", "vectors.txt", "-l", "net.txt", "-r", "vectors.txt"},
+       "vectors.txt: warning: run before any description was loaded: the vectors set no inputs "
+       "and every output line is empty\n"},
+      {{"-l", "net.txt", "-r", "shifted.txt", "-r", "/dev/null"}, ""},  // only with -W
+      {{"-W", "-l", "net.txt", "-r", "vectors.txt", "-r", "/dev/null"}, ""},
+  };
+  for (const auto& c : cases) {
+    Outcome run = Gatesim(dir_, c.args);
+    EXPECT_EQ(run.status, 0) << c.err;
+    EXPECT_EQ(run.err, c.err);
+  }
+}
+
+TEST_F(Messages, WarningsOnRunsLeaveAFifoToTheRun) {
+  testing::FifoWriter writer(dir_.File("pipe"), "110\n");
+  Outcome run = Gatesim(dir_, {"-W", "-l", "net.txt", "-r", "pipe"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "0\n0\n");
+  EXPECT_EQ(run.err, "");
+}
+
+// A description that declares its inputs outside the gates, with one gate
+// reading a name that nothing drives (a typo for M).
+TEST_F(Messages, AnUndrivenReadIsReportedWhereTheInputsAreDeclared) {
+  WriteFile(dir_.File("typo.txt"),
+            "<input id='A'/>\n<input id='B'/>\n<output id='Y'/>\n"
+            "<gate type='and'>\n<input id='A'/>\n<input id='B'/>\n<output id='M'/>\n</gate>\n"
+            "<gate type='not'>\n<input id='N'/>\n<output id='Y'/>\n</gate>\n");
+  Outcome load = Gatesim(dir_, {"-W", "-l", "typo.txt"});
+  EXPECT_EQ(load.status, 0);
+  EXPECT_EQ(load.err,
+            "typo.txt:10:1: warning: signal 'N' is read here but no gate drives it and it is not "
+            "declared outside gates: only the vector gives it a value, at the places its input "
+            "elements add to the input list\n");
+}
+
+// Gate 1 reads M before gate 2 drives it; M is also an input name, so the
+// vector's character for M is what gate 1 reads.
+TEST_F(Messages, ALaterDriverIsWordedFromWhatTheVectorGives) {
+  WriteFile(dir_.File("late.txt"),
+            "<output id='Y'/>\n"
+            "<gate type='not'><input id='M'/><output id='Y'/></gate>\n"
+            "<gate type='and'><input id='A'/><input id='B'/><output id='M'/></gate>\n");
+  WriteFile(dir_.File("late.vec"), "011\n");  // M=0 from the vector, though A and B give 1
+  Outcome run = Gatesim(dir_, {"-W", "-l", "late.txt", "-o", "late.out", "-r", "late.vec"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "1\n1\n");
+  EXPECT_EQ(run.err,
+            "late.txt:2:18: warning: signal 'M' is driven only by a later gate: this gate reads "
+            "the value the vector gives it (every gate input is an input name), and the later "
+            "gate's result only where the vector leaves it undefined\n");
+}
+
 }  // namespace
 }  // namespace gatesim
