@@ -84,6 +84,18 @@ bool IsShellSafe(unsigned char byte, bool first) {
   return !first && (byte == '~' || byte == '#');
 }
 
+// How many bytes of `text` a message shows: all of them up to
+// kShownLineBytes, else that many less a character split at the cut.
+std::size_t ShownLength(std::string_view text) {
+  if (text.size() <= kShownLineBytes) return text.size();
+  std::size_t cut = kShownLineBytes;
+  for (std::size_t back = 0; back < 3 && IsContinuation(static_cast<unsigned char>(text[cut]));
+       ++back) {
+    --cut;
+  }
+  return IsContinuation(static_cast<unsigned char>(text[cut])) ? kShownLineBytes : cut;
+}
+
 }  // namespace
 
 std::string EscapeText(std::string_view text, char quote) {
@@ -110,6 +122,13 @@ std::string EscapeText(std::string_view text, char quote) {
   return out;
 }
 
+std::string QuoteCut(std::string_view text, char quote) {
+  std::size_t shown = ShownLength(text);
+  std::string quoted = quote + EscapeText(text.substr(0, shown), quote) + quote;
+  if (shown < text.size()) quoted += "... (" + std::to_string(text.size()) + " bytes)";
+  return quoted;
+}
+
 std::string QuoteFileName(std::string_view name) {
   bool needs_quotes = name.empty();
   bool needs_escapes = false;
@@ -132,19 +151,8 @@ std::string QuoteFileName(std::string_view name) {
   return quoted + "'";
 }
 
-std::string QuoteName(std::string_view name) { return "'" + EscapeText(name, '\'') + "'"; }
+std::string QuoteName(std::string_view name) { return QuoteCut(name, '\''); }
 
-std::string QuoteLine(std::string_view line) {
-  if (line.size() <= kShownLineBytes) return "\"" + EscapeText(line, '"') + "\"";
-  std::size_t cut = kShownLineBytes;
-  // Back to the start of a character split at the cut.
-  for (std::size_t back = 0; back < 3 && cut > 0; ++back) {
-    if (!IsContinuation(static_cast<unsigned char>(line[cut]))) break;
-    --cut;
-  }
-  if (IsContinuation(static_cast<unsigned char>(line[cut]))) cut = kShownLineBytes;
-  return "\"" + EscapeText(line.substr(0, cut), '"') + "\"... (" + std::to_string(line.size()) +
-         " bytes)";
-}
+std::string QuoteLine(std::string_view line) { return QuoteCut(line, '"'); }
 
 }  // namespace gatesim

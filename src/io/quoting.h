@@ -11,7 +11,7 @@
 
 namespace gatesim {
 
-// How many bytes of an offending line a message shows.
+// How many bytes of a line or a name a message shows at most.
 inline constexpr std::size_t kShownLineBytes = 80;
 
 // The file name as a shell would need it typed: unchanged when it holds only
@@ -28,12 +28,16 @@ std::string QuoteFileName(std::string_view name);
 // character, and invisible characters that reorder or hide text.
 std::string EscapeText(std::string_view text, char quote = '\0');
 
-// 'NAME' with EscapeText: signal names, gate types, single characters.
+// `text` escaped (EscapeText) between two `quote` characters. Text longer
+// than kShownLineBytes shows its first bytes (no UTF-8 character split),
+// then the mark `... (N bytes)` after the closing quote: '0101'... (200 bytes).
+std::string QuoteCut(std::string_view text, char quote);
+
+// QuoteCut with single quotes: signal names, gate types, single characters
+// ('Y', '\x1b[1mY'). A name that swallowed text up to a far "'" is cut.
 std::string QuoteName(std::string_view name);
 
-// "LINE" with EscapeText; a line longer than kShownLineBytes shows its first
-// bytes (no UTF-8 character split), then the mark `... (N bytes)` after the
-// closing quote.
+// QuoteCut with double quotes: a line from a file ("1-1x", "\"2\"").
 std::string QuoteLine(std::string_view line);
 
 }  // namespace gatesim

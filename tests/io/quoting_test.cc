@@ -55,6 +55,9 @@ TEST(QuoteName, EscapesWhatDoesNotPrintAndNothingElse) {
       {"\xf0\x9f\x99\x82", "'\xf0\x9f\x99\x82'"},
   };
   for (const Shown& c : cases) EXPECT_EQ(QuoteName(c.text), c.shown) << c.text;
+  // A value that ran on to a far "'" is cut like a line.
+  std::string swallowed(kShownLineBytes, 'a');
+  EXPECT_EQ(QuoteName(swallowed + "\n<input id="), "'" + swallowed + "'... (91 bytes)");
 }
 
 TEST(QuoteLine, CutsALongLineWithAMark) {
