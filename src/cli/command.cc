@@ -12,9 +12,11 @@
 #include "cli/run_report.h"
 #include "diagnostics/description_lint.h"
 #include "diagnostics/expected_check.h"
+#include "diagnostics/run_warnings.h"
 #include "diagnostics/undefined_explainer.h"
 #include "diagnostics/vcd_writer.h"
 #include "io/file_identity.h"
+#include "io/quoting.h"
 #include "io/text_input.h"
 #include "network/description_reader.h"
 #include "network/table_dump.h"
@@ -27,13 +29,14 @@ constexpr int kFileFailure = 1;
 constexpr int kMismatch = 3;
 
 FileStatus FlushOut(std::FILE* out) {
-  if (std::fflush(out) != 0 || std::ferror(out)) return ErrorFromErrno("standard output", errno);
+  if (std::fflush(out) != 0 || std::ferror(out))
+    return StreamErrorFromErrno("standard output", errno);
   return std::nullopt;
 }
 
 FileStatus WriteOut(std::FILE* out, const std::string& text) {
   if (std::fwrite(text.data(), 1, text.size(), out) != text.size()) {
-    return ErrorFromErrno("standard output", errno);
+    return StreamErrorFromErrno("standard output", errno);
   }
   return std::nullopt;
 }
@@ -72,6 +75,7 @@ struct Session {
   std::string expected_path;  // empty: no checking
   std::string vcd_path;       // empty: no waveform
   bool warnings = false;
+  bool description_loaded = false;
   bool explain = false;
   bool stats = false;
   bool show_progress = false;
@@ -125,16 +129,18 @@ struct Session {
     auto identify = [](const std::string& name, int descriptor) {
       return descriptor >= 0 ? IdentifyDescriptor(descriptor) : IdentifyPath(name);
     };
-    std::vector<RoleFile> written = {
-        {"output file", files.output, identify(files.output, files.options.output_descriptor)}};
+    std::vector<RoleFile> written = {{"output file", files.output,
+                                      identify(files.output, files.options.output_descriptor),
+                                      files.options.output_descriptor >= 0}};
     if (!vcd_path.empty()) written.push_back({"VCD file", vcd_path, IdentifyPath(vcd_path)});
     if (files.options.echo) {
       written.push_back(
-          {"copy on standard output", kStandardOutput, IdentifyDescriptor(fileno(out))});
+          {"copy on standard output", kStandardOutput, IdentifyDescriptor(fileno(out)), true});
     }
     std::vector<RoleFile> read = descriptions;
-    read.push_back(
-        {"vector file", files.vectors, identify(files.vectors, files.options.input_descriptor)});
+    read.push_back({"vector file", files.vectors,
+                    identify(files.vectors, files.options.input_descriptor),
+                    files.options.input_descriptor >= 0});
     if (!expected_path.empty()) {
       read.push_back({"expected file", expected_path, IdentifyPath(expected_path)});
     }
@@ -191,8 +197,13 @@ struct Session {
         {vectors, files.output, expected_path}, tables.OutputNames, tables.InputNames.size(),
         [this](const std::string& line) { std::fprintf(err, "%s\n", line.c_str()); });
     if (check.error) return check.error;
-    std::string summary = "gatesim: " + expected_path + ": " + std::to_string(check.compared) +
-                          " vectors compared, " + std::to_string(check.mismatched) + " mismatched";
+    std::string summary = "gatesim: " + QuoteFileName(expected_path) + ": " +
+                          std::to_string(check.compared) + " vectors compared, " +
+                          std::to_string(check.mismatched) + " mismatched";
+    if (check.not_compared > 0) {
+      summary += ", " + std::to_string(check.not_compared) +
+                 " not compared (the vector at the end of the file)";
+    }
     if (check.surplus_lines > 0) {
       summary += ", " + std::to_string(check.surplus_lines) + " expected lines without a vector";
     }
@@ -214,13 +225,16 @@ struct Session {
   // buffered there has nowhere to go.
   FileStatus FlushOut() {
     if (out_closed) return std::nullopt;
-    if (std::fflush(out) != 0 || std::ferror(out)) return ErrorFromErrno(kStandardOutput, errno);
+    if (std::fflush(out) != 0 || std::ferror(out)) {
+      return StreamErrorFromErrno(kStandardOutput, errno);
+    }
     return std::nullopt;
   }
 
   FileStatus Carry(const Action& action) {
     switch (action.kind) {
       case Action::Kind::kLoad:
+        description_loaded = true;
         return Load(action.file);
       case Action::Kind::kOutput:
         output_path = action.file;
@@ -232,6 +246,12 @@ struct Session {
         vcd_path = action.file;
         return std::nullopt;
       case Action::Kind::kRun:
+        if (warnings) {
+          WarnBeforeRun(
+              action.file == kStdioName ? kStandardInput : action.file, description_loaded,
+              tables.InputNames.size(),
+              [this](const std::string& line) { std::fprintf(err, "%s\n", line.c_str()); });
+        }
         return Run(action.file);
       case Action::Kind::kDump:
         out_closed = false;  // the dump is not a copy: its reader must take it

@@ -70,7 +70,7 @@ void DeclareOptions(CLI::App& app, CommandLine& command, ActionOptions& actions)
   app.set_version_flag("--version", std::string("gatesim ") + kGatesimVersion);
   app.add_flag("-q,--quiet", command.quiet, "do not copy output lines to standard output");
   app.add_flag("-W,--warnings", command.warnings,
-               "report, for every load, what reads differently than meant (FILE:LINE:COLUMN)");
+               "report what a load or a run reads differently than meant (FILE:LINE:COLUMN)");
   app.add_flag("--stats", command.stats,
                "after each run, print vectors, passes, gate evaluations and their rates on "
                "standard error");

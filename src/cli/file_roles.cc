@@ -5,7 +5,8 @@ namespace {
 
 FileError Clash(const RoleFile& written, const RoleFile& other) {
   return FileError{written.name,
-                   "Is both the " + written.role + " and the " + other.role + "; left as it was"};
+                   "Is both the " + written.role + " and the " + other.role + "; left as it was",
+                   written.is_stream};
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ struct RoleFile {
   std::string role;  // "output file", "vector file", ...
   std::string name;  // as given, or "standard input"/"standard output"
   FileIdentity identity;
+  bool is_stream = false;  // standard input or output, shown unquoted
 };
 
 // The first clash, as "NAME: Is both the ROLE and the ROLE; left as it

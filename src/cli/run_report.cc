@@ -1,5 +1,7 @@
 #include "cli/run_report.h"
 
+#include "io/quoting.h"
+
 namespace gatesim {
 namespace {
 
@@ -47,7 +49,7 @@ std::string FormatRunStats(const std::string& file, const RunCounts& counts, dou
                 static_cast<unsigned long long>(counts.gate_evaluations), seconds,
                 PerSecond(counts.vectors, seconds), PerSecond(counts.gate_evaluations, seconds),
                 static_cast<unsigned long long>(counts.block_vectors));
-  return file + ": " + text;
+  return QuoteFileName(file) + ": " + text;
 }
 
 }  // namespace gatesim

@@ -6,13 +6,14 @@
 #include <set>
 #include <utility>
 
+#include "io/quoting.h"
 #include "network/description_format.h"
 #include "network/gate_types.h"
 
 namespace gatesim {
 namespace {
 
-std::string Quote(std::string_view name) { return "'" + std::string(name) + "'"; }
+std::string Quote(std::string_view name) { return QuoteName(name); }
 
 // "'not', 'or', 'and', 'xor'".
 std::string TypeNameList() {
@@ -67,7 +68,7 @@ class Linter {
     next = close + 1;
     if (check_form && counted != form) {
       Warn(open, "the characters after '<" + std::string(1, text_[open + 1]) + "' are \"" +
-                     std::string(counted) + "\", not \"" + std::string(form) +
+                     EscapeText(counted, '"') + "\", not \"" + std::string(form) +
                      "\": the value starts at a shifted position");
     }
     if (value.empty()) {
@@ -96,6 +97,7 @@ class Linter {
           return;
         if (letter == kInputLetter) {
           inputs_.emplace(value);
+          if (!in_gate) declared_inputs_.emplace(value);
         } else if (!in_gate) {
           outputs_.emplace_back(std::string(value), pos);
         }
@@ -134,8 +136,8 @@ class Linter {
       }
       bool known = letter == kInputLetter || letter == kOutputLetter;
       if (!known) {
-        Warn(entry, "'<" + std::string(1, letter) +
-                        "' inside a gate is read as an output of the gate, " +
+        Warn(entry, Quote(text_.substr(entry, 2)) +
+                        " inside a gate is read as an output of the gate, " +
                         std::to_string(kOutputSkip) + " characters on");
       }
       std::string_view name;
@@ -185,8 +187,37 @@ class Linter {
     return false;
   }
 
+  using Drivers = std::map<std::string, std::vector<std::size_t>>;  // name -> gate indices
+
+  // What gate `g` reads for its input `name`, told from what the reader
+  // stores: every "<i" value, inside a gate or not, is also an input name,
+  // so each vector sets it before any gate runs.
+  void CheckGateInput(std::size_t g, const std::string& name, const Entry& entry,
+                      const Drivers& drivers) {
+    bool given = inputs_.count(name) > 0;
+    auto driven = drivers.find(name);
+    if (driven == drivers.end()) {
+      if (!given) {
+        Warn(entry.offset, "signal " + Quote(name) +
+                               " is read here but no gate drives it and no vector gives it");
+      } else if (!declared_inputs_.empty() && !declared_inputs_.count(name)) {
+        // The file lists its inputs outside the gates, and this is not one.
+        Warn(entry.offset, "signal " + Quote(name) +
+                               " is read here but no gate drives it and it is not declared "
+                               "outside gates: only the vector gives it a value, at the places "
+                               "its input elements add to the input list");
+      }
+    } else if (driven->second.front() > g) {
+      Warn(entry.offset,
+           "signal " + Quote(name) + " is driven only by a later gate: this gate reads " +
+               (given ? "the value the vector gives it (every gate input is an input name), "
+                        "and the later gate's result only where the vector leaves it undefined"
+                      : "the value it had before (from the previous vector)"));
+    }
+  }
+
   void CheckNetwork() {
-    std::map<std::string, std::vector<std::size_t>> drivers;  // name -> gate indices
+    Drivers drivers;
     for (std::size_t g = 0; g < gates_.size(); ++g) {
       for (const auto& [name, entry] : FinalRoles(gates_[g])) {
         if (!entry->is_input) drivers[name].push_back(g);
@@ -194,18 +225,7 @@ class Linter {
     }
     for (std::size_t g = 0; g < gates_.size(); ++g) {
       for (const auto& [name, entry] : FinalRoles(gates_[g])) {
-        if (!entry->is_input || name == "typ") continue;
-        auto driven = drivers.find(name);
-        if (driven == drivers.end()) {
-          if (!inputs_.count(name)) {
-            Warn(entry->offset, "signal " + Quote(name) +
-                                    " is read here but no gate drives it and no vector gives it");
-          }
-        } else if (driven->second.front() > g) {
-          Warn(entry->offset, "signal " + Quote(name) +
-                                  " is driven only by a later gate: this gate reads the value "
-                                  "it had before (from the previous vector)");
-        }
+        if (entry->is_input && name != "typ") CheckGateInput(g, name, *entry, drivers);
       }
     }
     for (const auto& [name, offset] : outputs_) {
@@ -232,7 +252,8 @@ class Linter {
   }
 
   std::string_view text_;
-  std::set<std::string> inputs_;
+  std::set<std::string> inputs_;                              // every input name the text adds
+  std::set<std::string> declared_inputs_;                     // those declared outside gates
   std::vector<std::pair<std::string, std::size_t>> outputs_;  // outside gates, with offsets
   std::vector<Gate> gates_;
   std::set<std::pair<std::size_t, std::string>> found_;  // one warning per place and text
@@ -243,8 +264,8 @@ class Linter {
 std::vector<Diagnostic> LintDescription(std::string_view text) { return Linter(text).Run(); }
 
 std::string FormatWarning(const std::string& file, const Diagnostic& diagnostic) {
-  return file + ":" + std::to_string(diagnostic.line) + ":" + std::to_string(diagnostic.column) +
-         ": warning: " + diagnostic.message;
+  return QuoteFileName(file) + ":" + std::to_string(diagnostic.line) + ":" +
+         std::to_string(diagnostic.column) + ": warning: " + diagnostic.message;
 }
 
 }  // namespace gatesim

@@ -1,8 +1,10 @@
 #include "diagnostics/expected_check.h"
 
 #include <optional>
+#include <utility>
 #include <vector>
 
+#include "io/quoting.h"
 #include "io/text_input.h"
 
 namespace gatesim {
@@ -37,7 +39,8 @@ std::optional<std::vector<LogicValue>> ParseLine(const std::string& line, std::s
       values.push_back(kUndefined);
       ++i;
     } else {
-      why = "unexpected character '" + std::string(1, c) + "' at column " + std::to_string(i + 1);
+      why = "unexpected character " + QuoteName(std::string_view(&line[i], 1)) + " at column " +
+            std::to_string(i + 1);
       return std::nullopt;
     }
   }
@@ -46,14 +49,22 @@ std::optional<std::vector<LogicValue>> ParseLine(const std::string& line, std::s
 
 std::string Show(LogicValue value) { return value == kAnyValue ? "x" : std::to_string(value); }
 
+// Where a vector starts in the vector file, and whether it starts at the
+// very end: the vector that a final line end leaves, every input -1.
+struct VectorPlace {
+  std::string where;  // "FILE:LINE:COLUMN"
+  bool at_end_of_file = false;
+};
+
 // Follows the vector file to tell where each vector starts.
 class VectorPositions {
  public:
-  VectorPositions(TextInput& in, std::size_t width) : in_(in), width_(width) {}
+  VectorPositions(TextInput& in, std::size_t width, std::string shown_path)
+      : in_(in), width_(width), shown_path_(std::move(shown_path)) {}
 
-  // Line and column where the next vector starts; then moves past it.
-  std::string Next(const std::string& path) {
-    std::string where = path + ":" + std::to_string(line_) + ":" + std::to_string(column_);
+  // The place of the next vector; then moves past it.
+  VectorPlace Next() {
+    VectorPlace place{shown_path_ + ":" + std::to_string(line_) + ":" + std::to_string(column_)};
     for (std::size_t i = 0; i < width_ && !in_.AtEnd(); ++i) {
       int c = in_.Get();
       if (c == '\n') {
@@ -61,17 +72,26 @@ class VectorPositions {
         column_ = 1;
       } else if (c != kEndOfFile) {
         ++column_;
+      } else if (i == 0) {
+        place.at_end_of_file = true;
       }
     }
-    return where;
+    return place;
   }
 
  private:
   TextInput& in_;
   std::size_t width_;
+  std::string shown_path_;
   std::uint64_t line_ = 1;
   std::uint64_t column_ = 1;
 };
+
+// An output line as a message shows it: cut when it is long.
+std::string ShownOutputLine(const std::string& line) {
+  if (line.size() <= kShownLineBytes) return line;
+  return line.substr(0, kShownLineBytes) + "... (" + std::to_string(line.size()) + " bytes)";
+}
 
 // Whether the expected line for one vector matches its output line; tells
 // `report` each difference.
@@ -79,17 +99,20 @@ class LineComparer {
  public:
   LineComparer(const ExpectedFiles& files, const NameList& output_names,
                const std::function<void(const std::string&)>& report)
-      : files_(files), output_names_(output_names), report_(report) {}
+      : shown_expected_(QuoteFileName(files.expected)),
+        output_names_(output_names),
+        report_(report) {}
 
   // `vector` names the vector and its place; `expected_line` is nullptr when
   // the expected file has no line left.
   bool Matches(const std::string& vector, const std::string& actual_line,
                const std::string* expected_line) {
     if (!expected_line) {
-      report_(files_.expected + ": " + vector + ": no expected line (got " + actual_line + ")");
+      report_(shown_expected_ + ": " + vector + ": no expected line (got " +
+              ShownOutputLine(actual_line) + ")");
       return false;
     }
-    std::string place = files_.expected + ":" + std::to_string(++line_number_);
+    std::string place = shown_expected_ + ":" + std::to_string(++line_number_);
     std::string why;
     std::optional<std::vector<LogicValue>> wanted = ParseLine(*expected_line, why);
     if (wanted && wanted->size() != output_names_.size()) {
@@ -98,14 +121,14 @@ class LineComparer {
       wanted.reset();
     }
     if (!wanted) {
-      report_(place + ": malformed expected line \"" + *expected_line + "\": " + why);
+      report_(place + ": malformed expected line " + QuoteLine(*expected_line) + ": " + why);
       return false;
     }
     std::optional<std::vector<LogicValue>> actual = ParseLine(actual_line, why);
     bool match = true;
     for (std::size_t i = 0; i < output_names_.size() && actual && i < actual->size(); ++i) {
       if ((*wanted)[i] == kAnyValue || (*wanted)[i] == (*actual)[i]) continue;
-      report_(place + ": " + vector + ": output '" + output_names_[i] + "' expected " +
+      report_(place + ": " + vector + ": output " + QuoteName(output_names_[i]) + " expected " +
               Show((*wanted)[i]) + ", got " + Show((*actual)[i]));
       match = false;
     }
@@ -115,7 +138,7 @@ class LineComparer {
   std::uint64_t line_number() const { return line_number_; }
 
  private:
-  const ExpectedFiles& files_;
+  std::string shown_expected_;
   const NameList& output_names_;
   const std::function<void(const std::string&)>& report_;
   std::uint64_t line_number_ = 0;
@@ -130,24 +153,34 @@ ExpectedCheck CheckExpected(const ExpectedFiles& files, const NameList& output_n
   TextInput vectors, output, expected;
   if ((check.error = expected.Open(files.expected))) return check;
   if ((check.error = output.Open(files.output))) return check;
-  if (!files.vectors.empty() && (check.error = vectors.Open(files.vectors))) return check;
-  VectorPositions positions(vectors, input_count + 1);
+  // Without a vector file to read again (standard input) no places are shown.
+  const bool placed = !files.vectors.empty();
+  if (placed && (check.error = vectors.Open(files.vectors))) return check;
+  VectorPositions positions(vectors, input_count + 1, QuoteFileName(files.vectors));
   LineComparer comparer(files, output_names, report);
 
   std::string actual_line, expected_line;
-  while (ReadLine(output, actual_line)) {
-    ++check.compared;
-    std::string vector = "vector " + std::to_string(check.compared);
-    if (!files.vectors.empty()) vector += " (" + positions.Next(files.vectors) + ")";
+  for (std::uint64_t number = 1; ReadLine(output, actual_line); ++number) {
+    VectorPlace place = placed ? positions.Next() : VectorPlace{};
     bool has_expected = ReadLine(expected, expected_line);
+    // An expected file written one line per vector line has none for the
+    // vector that the final line end leaves; that vector is the last.
+    if (!has_expected && place.at_end_of_file) {
+      ++check.not_compared;
+      continue;
+    }
+    ++check.compared;
+    std::string vector = "vector " + std::to_string(number);
+    if (placed) vector += " (" + place.where + ")";
     if (!comparer.Matches(vector, actual_line, has_expected ? &expected_line : nullptr)) {
       ++check.mismatched;
     }
   }
   std::uint64_t line_number = comparer.line_number();
+  std::string shown_expected = QuoteFileName(files.expected);
   while (ReadLine(expected, expected_line)) {
     ++check.surplus_lines;
-    report(files.expected + ":" + std::to_string(++line_number) + ": no vector for this line");
+    report(shown_expected + ":" + std::to_string(++line_number) + ": no vector for this line");
   }
   for (const TextInput* in : {&expected, &output, &vectors}) {
     if (in->Error() && !check.error) check.error = in->Error();

@@ -4,8 +4,12 @@
 // An expected line holds one entry per output name: "0", "1", "-1", or "x"
 // for any value, written like output lines (no separators; blanks and tabs
 // between entries are allowed). Line k is compared with the output line of
-// vector k; a missing or surplus line is a mismatch too. All three files are
-// streamed, so memory stays flat however long the run was.
+// vector k; a missing or surplus line is a mismatch too, with one exception:
+// a vector file whose last line ends with a line end gives one vector more
+// (every input -1), and an expected file written one line per vector line
+// has no line for it, so that vector is then not compared (an expected line
+// for it still checks it). All three files are streamed, so memory stays
+// flat however long the run was.
 #pragma once
 
 #include <cstdint>
@@ -19,9 +23,10 @@ namespace gatesim {
 
 struct ExpectedCheck {
   FileStatus error;                 // a file that could not be read
-  std::uint64_t compared = 0;       // vectors of the run
+  std::uint64_t compared = 0;       // vectors of the run, but for one not compared
   std::uint64_t mismatched = 0;     // vectors whose line differs (or has no expected line)
   std::uint64_t surplus_lines = 0;  // expected lines beyond the last vector
+  std::uint64_t not_compared = 0;   // 1 when the vector at the end of the file had no line
 
   bool Passed() const { return !error && mismatched == 0 && surplus_lines == 0; }
 };

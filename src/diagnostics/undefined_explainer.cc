@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
+#include "io/quoting.h"
 #include "network/gate_types.h"
 
 namespace gatesim {
 namespace {
 
-std::string Quote(const std::string& name) { return "'" + name + "'"; }
+std::string Quote(const std::string& name) { return QuoteName(name); }
 
 // A name absent from Signals reads as 0, which is defined.
 bool IsUndefined(const NetworkTables& tables, const std::string& name) {
@@ -39,7 +40,7 @@ std::string UndefinedExplainer::Trace(const NetworkTables& tables, const std::st
   for (std::size_t g : driven->second) {
     const GateRecord& gate = tables.GateList[g];
     std::string gate_name =
-        "gate " + std::to_string(g + 1) + " (" + std::string(GateTypeText(gate)) + ")";
+        "gate " + std::to_string(g + 1) + " (" + EscapeText(GateTypeText(gate)) + ")";
     if (!FindGateType(GateTypeText(gate))) {
       unknown = gate_name + " drives " + Quote(name) + " but its type computes nothing";
       continue;

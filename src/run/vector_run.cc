@@ -69,7 +69,7 @@ class EchoCopy {
       echo_ = nullptr;
       return true;
     }
-    error_ = ErrorFromErrno(kStandardOutput, errno);
+    error_ = StreamErrorFromErrno(kStandardOutput, errno);
     return false;
   }
 

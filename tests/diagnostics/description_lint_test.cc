@@ -52,10 +52,10 @@ const LintCase kLintCases[] = {
      "shifted position\n"
      "1:1: the value '=' starts with '=': the count before the value is off\n"},
     {"DoubleQuotes", "<output id=\"Y\"/>\n<input id='A'/>",
-     "1:1: output 'Y\"/>\n<input id=' is driven by no gate and given by no vector: it stays "
+     "1:1: output 'Y\"/>\\n<input id=' is driven by no gate and given by no vector: it stays "
      "undefined\n"
-     "1:1: the characters after '<o' are \"utput id=\"\", not \"utput id='\": the value starts at "
-     "a shifted position\n"},
+     "1:1: the characters after '<o' are \"utput id=\\\"\", not \"utput id='\": the value starts "
+     "at a shifted position\n"},
     {"UnknownTypeAndOtherCase",
      "<gate type='nand'><input id='a'/><output id='b'/></gate>\n"
      "<gate type='AND'><input id='b'/><output id='c'/></gate>",
@@ -77,8 +77,31 @@ const LintCase kLintCases[] = {
     {"ReadBeforeItsDriver",
      "<input id='x'/>\n<gate type='not'><input id='y'/><output id='z'/></gate>\n"
      "<gate type='not'><input id='x'/><output id='y'/></gate>",
-     "2:18: signal 'y' is driven only by a later gate: this gate reads the value it had before "
+     "2:18: signal 'y' is driven only by a later gate: this gate reads the value the vector "
+     "gives it (every gate input is an input name), and the later gate's result only where the "
+     "vector leaves it undefined\n"},
+    // A file that lists its inputs outside the gates: q is none of them and
+    // nothing drives it (a plain description, such as the example, reads its
+    // inputs inside gates and gets no such warning).
+    {"ReadButDrivenByNothing",
+     "<input id='a'/>\n<gate type='and'><input id='a'/><input id='q'/><output id='y'/></gate>",
+     "2:33: signal 'q' is read here but no gate drives it and it is not declared outside gates: "
+     "only the vector gives it a value, at the places its input elements add to the input list\n"},
+    // The first pass swallows the first gate's input element (see
+    // ReadButNeverDefined), so q is no input name and keeps its old value.
+    {"ReadBeforeItsDriverAndNoInput",
+     "<ga <otype='or'><input id='q'/><output id='z'/></gate>"
+     "<gate type='not'><input id='z'/><output id='q'/></gate>",
+     "1:1: the characters after '<g' are \"a <otype='\", not \"ate type='\": the value starts at "
+     "a shifted position\n"
+     "1:5: the characters after '<o' are \"type='or'>\", not \"utput id='\": the value starts at "
+     "a shifted position\n"
+     "1:17: signal 'q' is driven only by a later gate: this gate reads the value it had before "
      "(from the previous vector)\n"},
+    {"UnprintableNames", "<output id='\x1b[1mY'/><gate type='n\tot'><input id='a\xff'/></gate>",
+     "1:1: output '\\x1b[1mY' is driven by no gate and given by no vector: it stays undefined\n"
+     "1:21: gate type 'n\\tot' is none of 'not', 'or', 'and', 'xor': the gate computes nothing\n"
+     "1:21: this gate has no outputs: its result goes nowhere\n"},
     // The first pass takes "<o" at column 5 as an element and swallows the
     // gate's input element in its value, so no vector gives q.
     {"ReadButNeverDefined", "<ga <otype='or'><input id='q'/><output id='z'/></gate>",
@@ -94,6 +117,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LintCases, ::testing::ValuesIn(kLintCases),
 
 TEST(DescriptionLint, FormatsLikeACompiler) {
   EXPECT_EQ(FormatWarning("net.txt", {3, 7, "text"}), "net.txt:3:7: warning: text");
+  EXPECT_EQ(FormatWarning("my net.txt", {1, 1, "text"}), "'my net.txt':1:1: warning: text");
 }
 
 }  // namespace
