@@ -6,12 +6,12 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
 #include <functional>
 #include <new>
 #include <stdexcept>
 
+#include "modal_answer.h"
 #include "scripted_dialogs.h"
 #include "shell/guarded_call.h"
 #include "shell/qt_error_box.h"
@@ -22,32 +22,6 @@ Q_DECLARE_METATYPE(gatesim::shell::DialogKind)
 
 namespace gatesim::shell::testing {
 namespace {
-
-// While `blocking` runs, answers the first modal window that opens with
-// `answer`; any further modal window (a question about overwriting, say) is
-// counted and rejected so that the test cannot hang.
-int AnswerModal(const std::function<void()>& blocking,
-                const std::function<void(QWidget*)>& answer) {
-  QWidget* answered = nullptr;
-  int unexpected = 0;
-  QTimer poll;
-  poll.setInterval(10);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr || modal == answered) return;
-    if (answered == nullptr) {
-      answered = modal;
-      answer(modal);
-    } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
-      ++unexpected;
-      dialog->reject();
-    }
-  });
-  poll.start();
-  blocking();
-  poll.stop();
-  return answered == nullptr ? -1 : unexpected;
-}
 
 class QtDialogsSuite : public QObject {
   Q_OBJECT
@@ -89,7 +63,7 @@ class QtDialogsSuite : public QObject {
     QFileDialog::FileMode seen_mode{};
     bool seen_no_question = false, seen_modal = false;
     QWidget* seen_parent = nullptr;
-    const int unexpected =
+    const ModalOutcome outcome =
         AnswerModal([&] { chosen = chooser.Choose(&window, "SaveDialog1", kind, offered_path); },
                     [&](QWidget* modal) {
                       auto* dialog = qobject_cast<QFileDialog*>(modal);
@@ -104,12 +78,16 @@ class QtDialogsSuite : public QObject {
                       if (name_field != nullptr) seen_offer = name_field->text();
                       if (answer.isEmpty()) {
                         dialog->reject();
-                      } else {
-                        dialog->selectFile(dir.filePath(answer));
+                      } else if (name_field != nullptr) {
+                        // Typed as a user would (selectFile() leaves a field
+                        // that has the focus alone).
+                        name_field->setFocus();
+                        name_field->setText(dir.filePath(answer));
                         QMetaObject::invokeMethod(dialog, "accept");
                       }
                     });
-    QCOMPARE(unexpected, 0);
+    QVERIFY2(outcome.failure.isEmpty(), qPrintable(outcome.failure));
+    QCOMPARE(outcome.unexpected, 0);
     QCOMPARE(seen_name, QString("SaveDialog1"));
     QCOMPARE(seen_parent, &window);
     QVERIFY(seen_modal);
@@ -137,7 +115,7 @@ class QtDialogsSuite : public QObject {
     qsizetype buttons = 0;
     bool modal = false;
     QWidget* parent = nullptr;
-    const int unexpected =
+    const ModalOutcome outcome =
         AnswerModal([&] { box.Show(&window, "in.vec: No such file or directory"); },
                     [&](QWidget* shown) {
                       auto* message = qobject_cast<QMessageBox*>(shown);
@@ -150,7 +128,8 @@ class QtDialogsSuite : public QObject {
                       parent = message->parentWidget();
                       message->buttons().front()->click();
                     });
-    QCOMPARE(unexpected, 0);
+    QVERIFY2(outcome.failure.isEmpty(), qPrintable(outcome.failure));
+    QCOMPARE(outcome.unexpected, 0);
     QCOMPARE(text, QString("in.vec: No such file or directory"));
     QCOMPARE(title, QCoreApplication::applicationName());
     QCOMPARE(icon, QMessageBox::Critical);

@@ -25,6 +25,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // A test function stuck where no bounded wait of its own can see it stops
+  // with a stack trace after a minute, well before CTest's timeout.
+  if (qEnvironmentVariableIsEmpty("QTEST_FUNCTION_TIMEOUT")) {
+    qputenv("QTEST_FUNCTION_TIMEOUT", "60000");
+  }
 
   std::vector<char*> qtest_args{argv[0]};
   for (int i = 2; i < argc; ++i) qtest_args.push_back(argv[i]);
