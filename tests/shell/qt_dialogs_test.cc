@@ -13,6 +13,7 @@
 
 #include "modal_answer.h"
 #include "scripted_dialogs.h"
+#include "shell/dialog_placement.h"
 #include "shell/guarded_call.h"
 #include "shell/qt_error_box.h"
 #include "shell/qt_file_chooser.h"
@@ -104,6 +105,47 @@ class QtDialogsSuite : public QObject {
     }
     QVERIFY(!QFile::exists(dir.filePath("missing.txt")));
     QVERIFY(!QFile::exists(dir.filePath("new.txt")));
+  }
+
+  // The file dialog is 624 x 412 where nothing limits it; twm's frame is 4
+  // pixels wide with a 19-pixel title bar; the window's frame is 266 x 142
+  // at 195, 120.
+  void dialogGeometry_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QSize>("minimum");
+    QTest::addColumn<QRect>("over");
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<QRect>("expected");  // the client geometry
+    const QSize dialog(624, 412), minimum(300, 200);
+    const QRect window(195, 120, 266, 142);
+    QTest::newRow("taller than the room above the window: title bar moved onto the screen")
+        << dialog << minimum << window << QRect(0, 0, 1024, 768) << QRect(15, 23, 624, 412);
+    QTest::newRow("room enough: centred over the window")
+        << QSize(200, 100) << QSize(100, 50) << window << QRect(0, 0, 1024, 768)
+        << QRect(227, 150, 200, 100);
+    QTest::newRow("screen smaller than the dialog: shrunk to the screen")
+        << dialog << minimum << window << QRect(0, 0, 480, 300) << QRect(4, 23, 472, 273);
+    QTest::newRow("minimum larger than the screen: the title bar stays on it")
+        << dialog << QSize(500, 320) << window << QRect(0, 0, 480, 300) << QRect(4, 23, 500, 320);
+    QTest::newRow("window near the bottom right: kept inside")
+        << QSize(400, 300) << minimum << QRect(900, 700, 266, 142) << QRect(0, 0, 1024, 768)
+        << QRect(620, 464, 400, 300);
+    QTest::newRow("available area below a panel and on a second screen")
+        << dialog << minimum << QRect(1300, 40, 266, 142) << QRect(1024, 30, 1280, 994)
+        << QRect(1120, 53, 624, 412);
+  }
+  void dialogGeometry() {
+    QFETCH(QSize, size);
+    QFETCH(QSize, minimum);
+    QFETCH(QRect, over);
+    QFETCH(QRect, area);
+    QFETCH(QRect, expected);
+    const QMargins frame(4, 23, 4, 4);
+    const QRect placed = DialogGeometry(size, minimum, over, frame, area);
+    QCOMPARE(placed, expected);
+    if (minimum.width() + 8 <= area.width() && minimum.height() + 27 <= area.height()) {
+      QVERIFY(area.contains(placed.marginsAdded(frame)));
+    }
   }
 
   void errorBoxIsModalCriticalWithOneButton() {

@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
       {"FormStructure", MakeFormStructureSuite},
       {"Handlers", MakeHandlersSuite},
       {"QtDialogs", MakeQtDialogsSuite},
+      {"Program", MakeProgramSuite},
   };
   if (argc < 2 || suites.count(argv[1]) == 0) {
     std::fprintf(stderr, "usage: %s SUITE [QtTest options]; suites:", argv[0]);
