@@ -29,7 +29,7 @@ Outcome Gatesim(const ScratchDir& dir, const std::string& args,
                 const std::string& stdout_path = ".stdout") {
   std::string command = "cd '" + dir.path() + "' && '" GATESIM_BINARY "' " + args + " >'" +
                         stdout_path + "' 2>.stderr";
-  int raw = std::system(command.c_str());
+  int raw = testing::SystemWithin(command);
   Outcome outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(dir.File(".stdout")),
                   ReadFile(dir.File(".stderr"))};
   std::remove(dir.File(".stdout").c_str());

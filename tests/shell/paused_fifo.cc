@@ -19,9 +19,12 @@ int OpenWhenRead(const std::string& path, Clock::time_point deadline) {
     int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
     if (fd >= 0 || errno != ENXIO) return fd;
     if (Clock::now() >= deadline) {
+      // A reader that is just opening sees the end of the file; one that
+      // comes later finds no FIFO instead of waiting for a writer forever.
+      const int both_ends = ::open(path.c_str(), O_RDWR | O_NONBLOCK);
       ::unlink(path.c_str());
-      // A reader that found the FIFO just before it went is served still.
-      return ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+      if (both_ends >= 0) ::close(both_ends);
+      return -1;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }

@@ -6,7 +6,8 @@
 // thread writes `first`, waits until `ready()` holds (checked every few
 // milliseconds, `limit` at most), writes `rest` and closes, so the reader
 // then sees the end of the file. No wait is unbounded: without a reader
-// within `limit` the FIFO is removed, so that no reader blocks on it later.
+// within `limit` the FIFO is closed empty and removed, so that no reader
+// blocks on it later.
 // A reader that goes away early costs the writer nothing (no SIGPIPE).
 #pragma once
 
