@@ -106,7 +106,7 @@ frame_seen="${fw}x${fh} at $fx,$fy"
 echo "frame: $frame_seen"
 
 mkdir -p "$(dirname "$shot")"
-import -display "$DISPLAY" -window root -strip "$shot"
+timeout 20 import -display "$DISPLAY" -window root -strip "$shot"
 echo "screenshot: $shot"
 
 # Each button's dialog (the buttons' places are those of src/shell/tform1.ui),
