@@ -4,21 +4,26 @@
 # window as a user would (WM_DELETE_WINDOW) and exits with the program's exit
 # code.
 #
-#   scripts/screenshot.sh [--output PNG] [--check] [PATH-TO-gatesim-gui]
+#   scripts/screenshot.sh [--output PNG] [--check] [--dialogs] [PATH-TO-gatesim-gui]
 #
-# --output  where the screenshot goes (default docs/gatesim-gui.png)
-# --check   also fail (exit 3) unless the frame is 266 x 142 at 195, 120
+# --output   where the screenshot goes (default docs/gatesim-gui.png)
+# --check    also fail (exit 3) unless the frame is 266 x 142 at 195, 120
+# --dialogs  also open the file dialog of each button, print its frame, close
+#            it from its title bar, and fail (exit 3) unless every frame lies
+#            wholly on the screen
 # The program defaults to the default preset's build, built when missing.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 shot="$root/docs/gatesim-gui.png"
 check=false
+dialogs=false
 gui=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --output) shot="$(realpath -m "$2")"; shift 2 ;;
     --check) check=true; shift ;;
-    -*) echo "usage: $0 [--output PNG] [--check] [PATH-TO-gatesim-gui]" >&2; exit 2 ;;
+    --dialogs) dialogs=true; shift ;;
+    -*) echo "usage: $0 [--output PNG] [--check] [--dialogs] [PATH-TO-gatesim-gui]" >&2; exit 2 ;;
     *) gui="$(realpath -m "$1")"; shift ;;
   esac
 done
@@ -42,8 +47,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
+screen_w=480 screen_h=300
 # Xvfb picks a free display and writes its number to fd 3.
-Xvfb -displayfd 3 -screen 0 480x300x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 "${screen_w}x${screen_h}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { echo "screenshot.sh: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 2; }
@@ -63,26 +69,86 @@ done
 (cd "$work" && exec "$gui") &
 gui_pid=$!
 
+# Waits (10 s at most) until the window manager has put a frame around a window.
+wait_for_frame() {
+  for _ in $(seq 100); do
+    xwininfo -children -id "$1" | grep -q '^ *Parent window id: .*(the root window)' || return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 window="$(timeout 20 xdotool search --sync --onlyvisible --name '^Form1$' | head -1 || true)"
 [ -n "$window" ] || { echo "screenshot.sh: no window named Form1 appeared" >&2; exit 2; }
+wait_for_frame "$window" || { echo "screenshot.sh: twm put no frame around Form1" >&2; exit 2; }
 sleep 1  # let the window paint
 
-frame="$(xwininfo -children -id "$window" | awk '/Parent window id:/ {print $4}')"
-read -r fx fy fw fh fb < <(xwininfo -id "$frame" | awk '
-  /Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
-  /Width:/ {w=$NF} /Height:/ {h=$NF} /Border width:/ {b=$NF}
-  END {print x, y, w, h, b}')
-frame_seen="$((fw + 2 * fb))x$((fh + 2 * fb)) at $fx,$fy"
+# The outer size and place of the window manager's frame around a window,
+# as "X Y W H".
+frame_of() {
+  local frame
+  frame="$(xwininfo -children -id "$1" | awk '/Parent window id:/ {print $4}')"
+  xwininfo -id "$frame" | awk '
+    /Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+    /Width:/ {w=$NF} /Height:/ {h=$NF} /Border width:/ {b=$NF}
+    END {print x, y, w + 2 * b, h + 2 * b}'
+}
+# Clicks a window's title bar with the right button: twm closes the window.
+close_from_title_bar() {
+  local cx cy
+  read -r cx cy < <(xwininfo -id "$1" | awk '
+    /Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} END {print x, y}')
+  xdotool mousemove $((cx + 60)) $((cy - 10)) click 3
+}
+
+read -r fx fy fw fh < <(frame_of "$window")
+frame_seen="${fw}x${fh} at $fx,$fy"
 echo "frame: $frame_seen"
 
 mkdir -p "$(dirname "$shot")"
-import -display "$DISPLAY" -window root -strip "$shot"
+timeout 20 import -display "$DISPLAY" -window root -strip "$shot"
 echo "screenshot: $shot"
 
+# Each button's dialog (the buttons' places are those of src/shell/tform1.ui),
+# closed again from its title bar, which must therefore be on the screen too.
+dialogs_off_screen=0
+check_dialog() {
+  local button="$1" y="$2" dialog dx dy dw dh
+  xdotool mousemove --window "$window" 196 "$y" click 1
+  dialog="$(timeout 10 xdotool search --sync --onlyvisible --name '^(Open|Save As)$' | head -1 || true)"
+  if [ -z "$dialog" ]; then
+    echo "screenshot.sh: $button opened no dialog within 10 s" >&2
+    return 1
+  fi
+  if ! wait_for_frame "$dialog"; then
+    echo "screenshot.sh: twm put no frame around the $button dialog" >&2
+    return 1
+  fi
+  sleep 0.5  # let it settle and paint
+  read -r dx dy dw dh < <(frame_of "$dialog")
+  echo "$button dialog frame: ${dw}x${dh} at $dx,$dy"
+  if [ "$dx" -lt 0 ] || [ "$dy" -lt 0 ] || [ $((dx + dw)) -gt "$screen_w" ] ||
+    [ $((dy + dh)) -gt "$screen_h" ]; then
+    echo "screenshot.sh: the $button dialog's frame is not wholly on the ${screen_w}x${screen_h} screen" >&2
+    dialogs_off_screen=$((dialogs_off_screen + 1))
+  fi
+  close_from_title_bar "$dialog"
+  for _ in $(seq 100); do
+    xdotool search --onlyvisible --name '^(Open|Save As)$' >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  echo "screenshot.sh: the $button dialog did not close from its title bar" >&2
+  return 1
+}
+if $dialogs; then
+  for place in "Button1 20" "Button3 44" "Button2 68"; do
+    # shellcheck disable=SC2086
+    check_dialog $place || { dialogs_off_screen=$((dialogs_off_screen + 1)); break; }
+  done
+fi
+
 # The right button on the title bar closes the window (see screenshot.twmrc).
-read -r cx cy < <(xwininfo -id "$window" | awk '
-  /Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} END {print x, y}')
-xdotool mousemove $((cx + 60)) $((cy - 10)) click 3
+close_from_title_bar "$window"
 
 status=0
 for _ in $(seq 100); do kill -0 "$gui_pid" 2>/dev/null || break; sleep 0.1; done
@@ -96,4 +162,5 @@ if $check && [ "$frame_seen" != "266x142 at 195,120" ]; then
   echo "screenshot.sh: expected the frame 266x142 at 195,120" >&2
   exit 3
 fi
+[ "$dialogs_off_screen" -eq 0 ] || exit 3
 exit "$status"

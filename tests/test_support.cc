@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -52,7 +54,14 @@ FifoWriter::FifoWriter(const std::string& path, std::string bytes) {
            std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    if (fd < 0) return;
+    if (fd < 0) {
+      // A reader that is just opening sees the end of the file; one that
+      // comes later finds no FIFO instead of waiting for a writer forever.
+      const int both_ends = ::open(path.c_str(), O_RDWR | O_NONBLOCK);
+      ::unlink(path.c_str());
+      if (both_ends >= 0) ::close(both_ends);
+      return;
+    }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     for (std::size_t done = 0; done < bytes.size();) {
       ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -64,6 +73,18 @@ FifoWriter::FifoWriter(const std::string& path, std::string bytes) {
 }
 
 FifoWriter::~FifoWriter() { thread_.join(); }
+
+int SystemWithin(const std::string& command, int seconds) {
+  std::string quoted = "'";
+  for (char c : command) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  quoted += "'";
+  const std::string bounded = "timeout -k 5 " + std::to_string(seconds) + " /bin/sh -c " + quoted;
+  const int raw = std::system(bounded.c_str());
+  if (WIFEXITED(raw) && WEXITSTATUS(raw) == 124) {
+    std::fprintf(stderr, "not finished within %d s, ended: %s\n", seconds, command.c_str());
+  }
+  return raw;
+}
 
 namespace {
 

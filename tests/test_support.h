@@ -30,7 +30,8 @@ bool FileExists(const std::string& path);
 
 // Makes a FIFO at `path` and, on a thread, waits for a reader, writes `bytes`
 // and closes it: the reader sees the bytes and then the end of the file. The
-// writer gives up after a few seconds if no reader comes.
+// writer gives up after a few seconds if no reader comes, and removes the
+// FIFO so that no later reader waits for it.
 class FifoWriter {
  public:
   FifoWriter(const std::string& path, std::string bytes);
@@ -41,6 +42,12 @@ class FifoWriter {
  private:
   std::thread thread_;
 };
+
+// Runs `command` with /bin/sh as std::system() does, but ends it (and every
+// process it started) after `seconds`: the result is then the status of a
+// command that exited with 124, and a line on standard error names the
+// command that did not finish.
+int SystemWithin(const std::string& command, int seconds = 20);
 
 // "S{A=-1 B=0} I[A B] O[Y] G[{A:in typ:and}]"; a name in quotes when it
 // holds blanks or unusual bytes.

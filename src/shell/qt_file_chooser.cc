@@ -3,6 +3,8 @@
 #include <QFileDialog>
 #include <QStringList>
 
+#include "shell/dialog_placement.h"
+
 namespace gatesim::shell {
 
 std::optional<QString> QtFileChooser::Choose(QWidget* window, const QString& dialog,
@@ -19,6 +21,7 @@ std::optional<QString> QtFileChooser::Choose(QWidget* window, const QString& dia
     box.setAcceptMode(QFileDialog::AcceptOpen);
   }
   if (!offered.isEmpty()) box.selectFile(offered);
+  PlaceDialog(&box, window);
   if (box.exec() != QDialog::Accepted) return std::nullopt;
   const QStringList chosen = box.selectedFiles();
   if (chosen.isEmpty()) return std::nullopt;

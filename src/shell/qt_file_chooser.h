@@ -6,6 +6,8 @@
 // (QFileDialog::AnyFile) and a save dialog never asks before overwriting.
 // With nothing offered the dialog opens in the platform's default folder
 // with an empty name; otherwise in the offered name's folder with that name.
+// It is placed over the window, frame and title bar on the screen
+// (dialog_placement.h).
 #pragma once
 
 #include "shell/file_chooser.h"

@@ -8,15 +8,22 @@ examples="$2"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-"$gatesim" -q -l "$examples/adder4/description.txt" --vcd run.vcd -o run.out \
+# Every program the check waits for gets 20 s, then fails it with a message.
+bounded() {
+  local status=0
+  timeout -k 5 20 "$@" || status=$?
+  [ "$status" -ne 124 ] || echo "vcd_gtkwave_check.sh: $1 did not finish within 20 s" >&2
+  return "$status"
+}
+bounded "$gatesim" -q -l "$examples/adder4/description.txt" --vcd run.vcd -o run.out \
   -r "$examples/adder4/vectors.txt"
 # Names with unusual bytes too.
 printf "<input id='a b'/><input id='[x]'/><output id='a b'/><gate type='and'><input id='a b'/><output id='q'/></gate>" > odd.txt
 printf '10\n01\n' > odd.vec
-"$gatesim" -q -l odd.txt --vcd odd.vcd -o odd.out -r odd.vec
+bounded "$gatesim" -q -l odd.txt --vcd odd.vcd -o odd.out -r odd.vec
 for dump in run odd; do
-  vcd2fst "$dump.vcd" "$dump.fst" >/dev/null
-  fst2vcd "$dump.fst" > "$dump.back.vcd" 2>/dev/null
+  bounded vcd2fst "$dump.vcd" "$dump.fst" >/dev/null
+  bounded fst2vcd "$dump.fst" > "$dump.back.vcd" 2>/dev/null
   # Variables (kind, width, name) and value changes must survive the round trip.
   diff <(grep '^\$var' "$dump.vcd" | awk '{print $2, $3, $5}') \
        <(grep '^\$var' "$dump.back.vcd" | awk '{print $2, $3, $5}')

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "network/network_tables.h"
+#include "paused_fifo.h"
 #include "scripted_dialogs.h"
 #include "shell/file_dialog.h"
 #include "shell/tform1.h"
@@ -326,8 +327,10 @@ class HandlersSuite : public QObject {
     QCOMPARE(window.form.EditVystup->text(), Path("after.out"));
   }
 
-  // With standard output redirected to a file (fully buffered), the run's
-  // copy is already in the file when the handler returns.
+  // Each line of the copy reaches standard output (here a file, where it
+  // would be fully buffered) while the run goes on, not when it ends: the
+  // vectors come through a FIFO whose writer stops after 64 of them until
+  // their 64 lines have arrived.
   void standardOutputCopyIsFlushedPerLine() {
     WriteExampleFiles();
     Window window;
@@ -337,12 +340,23 @@ class HandlersSuite : public QObject {
     QFile capture(Path("stdout"));
     QVERIFY(capture.open(QIODevice::ReadWrite));
     ::dup2(capture.handle(), 1);
-    window.chooser.Confirm(Path("Vstupy.txt"));
+    const QByteArray first_lines = QByteArray("0\n").repeated(64);
+    PausedFifoWriter vectors(
+        Path("slow.vec").toStdString(), QByteArray("110\n").repeated(64).toStdString(),
+        [&] { return Read(Path("stdout")).size() >= first_lines.size(); }, "110\n");
+    window.chooser.Confirm(Path("slow.vec"));
     window.Click(window.form.Button2);
+    vectors.Join();
+    std::fflush(stdout);
     const QByteArray copied = Read(Path("stdout"));
     ::dup2(saved, 1);
     ::close(saved);
-    QCOMPARE(copied, QByteArray("0\n0\n"));
+    QVERIFY2(vectors.ReaderCame(), "the run did not open the vector FIFO");
+    QVERIFY2(vectors.ReadyInTime(),
+             "the lines of the first 64 vectors did not reach standard output while the run "
+             "waited for more");
+    QVERIFY(window.errors.messages.isEmpty());
+    QCOMPARE(copied, first_lines + "0\n0\n");  // one more vector, then the end of the file
   }
 
   // The same steps through the window and through the command give the same
@@ -370,7 +384,8 @@ class HandlersSuite : public QObject {
     QProcess command;
     command.start(GATESIM_BINARY,
                   {"-q", "-l", description, "-o", Path("command.out"), "-r", vectors});
-    QVERIFY(command.waitForFinished(60000));
+    QVERIFY2(command.waitForFinished(10000),
+             qPrintable("gatesim did not finish within 10 s: " + command.errorString()));
     QCOMPARE(command.exitCode(), 0);
     const QByteArray expected = Read(Path("command.out"));
     QVERIFY(expected.count('\n') >= 2);

@@ -6,13 +6,14 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
 #include <functional>
 #include <new>
 #include <stdexcept>
 
+#include "modal_answer.h"
 #include "scripted_dialogs.h"
+#include "shell/dialog_placement.h"
 #include "shell/guarded_call.h"
 #include "shell/qt_error_box.h"
 #include "shell/qt_file_chooser.h"
@@ -22,32 +23,6 @@ Q_DECLARE_METATYPE(gatesim::shell::DialogKind)
 
 namespace gatesim::shell::testing {
 namespace {
-
-// While `blocking` runs, answers the first modal window that opens with
-// `answer`; any further modal window (a question about overwriting, say) is
-// counted and rejected so that the test cannot hang.
-int AnswerModal(const std::function<void()>& blocking,
-                const std::function<void(QWidget*)>& answer) {
-  QWidget* answered = nullptr;
-  int unexpected = 0;
-  QTimer poll;
-  poll.setInterval(10);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr || modal == answered) return;
-    if (answered == nullptr) {
-      answered = modal;
-      answer(modal);
-    } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
-      ++unexpected;
-      dialog->reject();
-    }
-  });
-  poll.start();
-  blocking();
-  poll.stop();
-  return answered == nullptr ? -1 : unexpected;
-}
 
 class QtDialogsSuite : public QObject {
   Q_OBJECT
@@ -89,7 +64,7 @@ class QtDialogsSuite : public QObject {
     QFileDialog::FileMode seen_mode{};
     bool seen_no_question = false, seen_modal = false;
     QWidget* seen_parent = nullptr;
-    const int unexpected =
+    const ModalOutcome outcome =
         AnswerModal([&] { chosen = chooser.Choose(&window, "SaveDialog1", kind, offered_path); },
                     [&](QWidget* modal) {
                       auto* dialog = qobject_cast<QFileDialog*>(modal);
@@ -104,12 +79,16 @@ class QtDialogsSuite : public QObject {
                       if (name_field != nullptr) seen_offer = name_field->text();
                       if (answer.isEmpty()) {
                         dialog->reject();
-                      } else {
-                        dialog->selectFile(dir.filePath(answer));
+                      } else if (name_field != nullptr) {
+                        // Typed as a user would (selectFile() leaves a field
+                        // that has the focus alone).
+                        name_field->setFocus();
+                        name_field->setText(dir.filePath(answer));
                         QMetaObject::invokeMethod(dialog, "accept");
                       }
                     });
-    QCOMPARE(unexpected, 0);
+    QVERIFY2(outcome.failure.isEmpty(), qPrintable(outcome.failure));
+    QCOMPARE(outcome.unexpected, 0);
     QCOMPARE(seen_name, QString("SaveDialog1"));
     QCOMPARE(seen_parent, &window);
     QVERIFY(seen_modal);
@@ -128,6 +107,47 @@ class QtDialogsSuite : public QObject {
     QVERIFY(!QFile::exists(dir.filePath("new.txt")));
   }
 
+  // The file dialog is 624 x 412 where nothing limits it; twm's frame is 4
+  // pixels wide with a 19-pixel title bar; the window's frame is 266 x 142
+  // at 195, 120.
+  void dialogGeometry_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QSize>("minimum");
+    QTest::addColumn<QRect>("over");
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<QRect>("expected");  // the client geometry
+    const QSize dialog(624, 412), minimum(300, 200);
+    const QRect window(195, 120, 266, 142);
+    QTest::newRow("taller than the room above the window: title bar moved onto the screen")
+        << dialog << minimum << window << QRect(0, 0, 1024, 768) << QRect(15, 23, 624, 412);
+    QTest::newRow("room enough: centred over the window")
+        << QSize(200, 100) << QSize(100, 50) << window << QRect(0, 0, 1024, 768)
+        << QRect(227, 150, 200, 100);
+    QTest::newRow("screen smaller than the dialog: shrunk to the screen")
+        << dialog << minimum << window << QRect(0, 0, 480, 300) << QRect(4, 23, 472, 273);
+    QTest::newRow("minimum larger than the screen: the title bar stays on it")
+        << dialog << QSize(500, 320) << window << QRect(0, 0, 480, 300) << QRect(4, 23, 500, 320);
+    QTest::newRow("window near the bottom right: kept inside")
+        << QSize(400, 300) << minimum << QRect(900, 700, 266, 142) << QRect(0, 0, 1024, 768)
+        << QRect(620, 464, 400, 300);
+    QTest::newRow("available area below a panel and on a second screen")
+        << dialog << minimum << QRect(1300, 40, 266, 142) << QRect(1024, 30, 1280, 994)
+        << QRect(1120, 53, 624, 412);
+  }
+  void dialogGeometry() {
+    QFETCH(QSize, size);
+    QFETCH(QSize, minimum);
+    QFETCH(QRect, over);
+    QFETCH(QRect, area);
+    QFETCH(QRect, expected);
+    const QMargins frame(4, 23, 4, 4);
+    const QRect placed = DialogGeometry(size, minimum, over, frame, area);
+    QCOMPARE(placed, expected);
+    if (minimum.width() + 8 <= area.width() && minimum.height() + 27 <= area.height()) {
+      QVERIFY(area.contains(placed.marginsAdded(frame)));
+    }
+  }
+
   void errorBoxIsModalCriticalWithOneButton() {
     QWidget window;
     window.show();
@@ -137,7 +157,7 @@ class QtDialogsSuite : public QObject {
     qsizetype buttons = 0;
     bool modal = false;
     QWidget* parent = nullptr;
-    const int unexpected =
+    const ModalOutcome outcome =
         AnswerModal([&] { box.Show(&window, "in.vec: No such file or directory"); },
                     [&](QWidget* shown) {
                       auto* message = qobject_cast<QMessageBox*>(shown);
@@ -150,7 +170,8 @@ class QtDialogsSuite : public QObject {
                       parent = message->parentWidget();
                       message->buttons().front()->click();
                     });
-    QCOMPARE(unexpected, 0);
+    QVERIFY2(outcome.failure.isEmpty(), qPrintable(outcome.failure));
+    QCOMPARE(outcome.unexpected, 0);
     QCOMPARE(text, QString("in.vec: No such file or directory"));
     QCOMPARE(title, QCoreApplication::applicationName());
     QCOMPARE(icon, QMessageBox::Critical);

@@ -10,5 +10,6 @@ namespace gatesim::shell::testing {
 std::unique_ptr<QObject> MakeFormStructureSuite();
 std::unique_ptr<QObject> MakeHandlersSuite();
 std::unique_ptr<QObject> MakeQtDialogsSuite();
+std::unique_ptr<QObject> MakeProgramSuite();
 
 }  // namespace gatesim::shell::testing

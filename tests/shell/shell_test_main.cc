@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
       {"FormStructure", MakeFormStructureSuite},
       {"Handlers", MakeHandlersSuite},
       {"QtDialogs", MakeQtDialogsSuite},
+      {"Program", MakeProgramSuite},
   };
   if (argc < 2 || suites.count(argv[1]) == 0) {
     std::fprintf(stderr, "usage: %s SUITE [QtTest options]; suites:", argv[0]);
@@ -25,6 +26,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // A test function stuck where no bounded wait of its own can see it stops
+  // with a stack trace after a minute, well before CTest's timeout.
+  if (qEnvironmentVariableIsEmpty("QTEST_FUNCTION_TIMEOUT")) {
+    qputenv("QTEST_FUNCTION_TIMEOUT", "60000");
+  }
 
   std::vector<char*> qtest_args{argv[0]};
   for (int i = 2; i < argc; ++i) qtest_args.push_back(argv[i]);
