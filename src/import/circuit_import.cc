@@ -1,0 +1,100 @@
+#include "import/circuit_import.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "import/aiger_reader.h"
+#include "import/bench_reader.h"
+#include "import/blif_reader.h"
+#include "import/table_builder.h"
+
+namespace gatesim {
+namespace {
+
+bool EndsWith(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+// The bytes of the file as they are (binary AIGER must not see line ends
+// translated); an error holds the system's reason.
+ImportStatus ReadBytes(const std::string& path, std::string& bytes) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return ImportError{path, 0, std::strerror(errno)};
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return ImportError{path, 0, std::strerror(EISDIR)};
+  }
+  char buffer[1 << 16];
+  for (;;) {
+    ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got > 0) {
+      bytes.append(buffer, static_cast<std::size_t>(got));
+    } else if (got == 0) {
+      break;
+    } else if (errno != EINTR) {
+      int reason = errno;
+      ::close(fd);
+      return ImportError{path, 0, std::strerror(reason)};
+    }
+  }
+  ::close(fd);
+  return std::nullopt;
+}
+
+LineStatus ReadNetlist(std::string_view text, CircuitFormat format, Netlist& netlist) {
+  switch (format) {
+    case CircuitFormat::kBench:
+      return ReadBench(text, netlist);
+    case CircuitFormat::kAiger:
+      return ReadAiger(text, netlist);
+    case CircuitFormat::kBlif:
+      return ReadBlif(text, netlist);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<CircuitFormat> FormatNamed(std::string_view name) {
+  if (name == "bench") return CircuitFormat::kBench;
+  if (name == "aiger") return CircuitFormat::kAiger;
+  if (name == "blif") return CircuitFormat::kBlif;
+  return std::nullopt;
+}
+
+std::optional<CircuitFormat> FormatOfPath(std::string_view path) {
+  if (EndsWith(path, ".bench")) return CircuitFormat::kBench;
+  if (EndsWith(path, ".aag") || EndsWith(path, ".aig")) return CircuitFormat::kAiger;
+  if (EndsWith(path, ".blif")) return CircuitFormat::kBlif;
+  return std::nullopt;
+}
+
+std::string ImportError::Message() const {
+  std::string shown = path.empty() ? std::string("''") : path;
+  if (line > 0) shown += ":" + std::to_string(line);
+  return shown + ": " + message;
+}
+
+ImportStatus ImportCircuit(NetworkTables& tables, const std::string& path, CircuitFormat format) {
+  std::string bytes;
+  if (ImportStatus error = ReadBytes(path, bytes)) return error;
+  return ImportCircuitText(tables, bytes, format, path);
+}
+
+ImportStatus ImportCircuitText(NetworkTables& tables, std::string_view text, CircuitFormat format,
+                               const std::string& path) {
+  Netlist netlist;
+  LineStatus error = ReadNetlist(text, format, netlist);
+  NetworkTables part;
+  if (!error) error = BuildTables(netlist, part);
+  if (error) return ImportError{path, error->line, std::move(error->message)};
+  AppendTables(tables, std::move(part));
+  return std::nullopt;
+}
+
+}  // namespace gatesim

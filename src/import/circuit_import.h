@@ -1,0 +1,50 @@
+// Imports a combinational circuit from a file in one of the formats that
+// benchmark sets and synthesis tools write (ISCAS .bench, AIGER, BLIF) into
+// the tables, as if a description declaring its primary inputs, outputs and
+// gates had been loaded (see table_builder.h for the exact form).
+//
+// The circuit is built in a set of tables of its own and added to the real
+// ones only when the whole file was read without a fault: after an error
+// the tables are exactly as before. Bad input never throws or prints; it
+// comes back as an ImportError.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "network/network_tables.h"
+
+namespace gatesim {
+
+enum class CircuitFormat { kBench, kAiger, kBlif };
+
+// "bench", "aiger" (ASCII and binary alike) or "blif"; nullopt otherwise.
+std::optional<CircuitFormat> FormatNamed(std::string_view name);
+
+// The format that the file name's extension stands for: .bench; .aag and
+// .aig; .blif. nullopt for any other name.
+std::optional<CircuitFormat> FormatOfPath(std::string_view path);
+
+struct ImportError {
+  std::string path;
+  std::size_t line = 0;  // from 1; 0 when the file could not be read at all
+  std::string message;   // a fault in the file, or the system's reason
+
+  // "PATH:LINE: MESSAGE", or "PATH: MESSAGE" without a line; an empty path
+  // is shown as ''.
+  std::string Message() const;
+};
+
+// nullopt on success.
+using ImportStatus = std::optional<ImportError>;
+
+// Reads the file at `path` in `format` and adds its circuit to `tables`.
+ImportStatus ImportCircuit(NetworkTables& tables, const std::string& path, CircuitFormat format);
+
+// The same for the file's bytes; `path` only names the file in errors.
+ImportStatus ImportCircuitText(NetworkTables& tables, std::string_view text, CircuitFormat format,
+                               const std::string& path);
+
+}  // namespace gatesim

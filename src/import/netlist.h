@@ -1,0 +1,84 @@
+// A combinational circuit as the format readers parse it, before it enters
+// the tables: primary inputs and outputs in file order and gates that are
+// functions of signals. A signal is either one of the file's own names or a
+// helper of the importer's (an inverted literal, a cube of a cover, an
+// unnamed AIGER node); helpers get their names only once every name of the
+// file is known, so that they never collide with one.
+//
+// The readers check the syntax; what the circuit means as a whole (one
+// driver per signal, nothing read that nothing drives, no loops) is checked
+// when the tables are built (table_builder.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace gatesim {
+
+using SignalId = std::uint32_t;
+
+enum class GateFunction { kAnd, kNand, kOr, kNor, kXor, kXnor, kNot, kBuf, kConst0, kConst1 };
+
+struct NetGate {
+  GateFunction function;
+  std::vector<SignalId> inputs;  // in file order; a signal may repeat
+  SignalId output;
+  std::size_t line;  // where the gate (or what made a helper gate) stands
+};
+
+struct NetSignal {
+  std::string name;  // the file's name, or for a helper the wished-for name
+  bool helper;
+  std::size_t line;  // where the signal first appears
+};
+
+// One placement of a signal in the input or output list.
+struct NetPort {
+  SignalId signal;
+  std::size_t line;
+};
+
+class Netlist {
+ public:
+  // The file's signal `name`: the same name always gives the same signal.
+  SignalId Named(std::string_view name, std::size_t line);
+
+  // A new helper signal; `hint` is the name it gets unless the file or an
+  // earlier helper already has it.
+  SignalId Helper(std::string hint, std::size_t line);
+
+  void AddInput(SignalId signal, std::size_t line) { inputs_.push_back({signal, line}); }
+  void AddOutput(SignalId signal, std::size_t line) { outputs_.push_back({signal, line}); }
+  void AddGate(GateFunction function, std::vector<SignalId> inputs, SignalId output,
+               std::size_t line) {
+    gates_.push_back({function, std::move(inputs), output, line});
+  }
+
+  const std::vector<NetSignal>& signals() const { return signals_; }
+  const std::vector<NetPort>& inputs() const { return inputs_; }
+  const std::vector<NetPort>& outputs() const { return outputs_; }
+  const std::vector<NetGate>& gates() const { return gates_; }
+
+ private:
+  std::vector<NetSignal> signals_;
+  std::unordered_map<std::string, SignalId> named_;
+  std::vector<NetPort> inputs_;
+  std::vector<NetPort> outputs_;
+  std::vector<NetGate> gates_;
+};
+
+// What is wrong with a circuit, and the line (from 1) where it shows.
+struct LineError {
+  std::size_t line = 0;
+  std::string message;
+};
+
+// nullopt when nothing is wrong.
+using LineStatus = std::optional<LineError>;
+
+}  // namespace gatesim

@@ -1,0 +1,274 @@
+#include "import/table_builder.h"
+
+#include <algorithm>
+#include <limits>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+
+namespace gatesim {
+namespace {
+
+constexpr std::uint32_t kNoDriver = std::numeric_limits<std::uint32_t>::max();
+constexpr std::uint32_t kInputDriver = kNoDriver - 1;
+constexpr std::size_t kLoopNamesShown = 10;
+
+std::string Quoted(std::string_view name) { return "'" + std::string(name) + "'"; }
+
+// A gate of the tables' own types, before names are given to helpers.
+struct LoweredGate {
+  const char* type;
+  std::vector<SignalId> inputs;
+  SignalId output;
+};
+
+// Each input once (the order does not matter: a record sorts its keys).
+std::vector<SignalId> Merged(std::vector<SignalId> inputs) {
+  std::sort(inputs.begin(), inputs.end());
+  inputs.erase(std::unique(inputs.begin(), inputs.end()), inputs.end());
+  return inputs;
+}
+
+// The inputs that stand an odd number of times: pairs cancel in a parity.
+std::vector<SignalId> Parity(std::vector<SignalId> inputs) {
+  std::sort(inputs.begin(), inputs.end());
+  std::vector<SignalId> odd;
+  for (std::size_t i = 0; i < inputs.size();) {
+    std::size_t run = i;
+    while (run < inputs.size() && inputs[run] == inputs[i]) ++run;
+    if ((run - i) % 2 == 1) odd.push_back(inputs[i]);
+    i = run;
+  }
+  return odd;
+}
+
+class TableBuilder {
+ public:
+  explicit TableBuilder(const Netlist& netlist) : netlist_(netlist), signals_(netlist.signals()) {}
+
+  LineStatus Build(NetworkTables& tables) {
+    if (LineStatus error = CheckNames()) return error;
+    if (LineStatus error = FindDrivers()) return error;
+    if (LineStatus error = CheckReads()) return error;
+    if (LineStatus error = Order()) return error;
+    for (std::uint32_t gate : order_) Lower(netlist_.gates()[gate]);
+    NameHelpers();
+    Write(tables);
+    return std::nullopt;
+  }
+
+ private:
+  LineStatus CheckNames() const {
+    for (const NetSignal& signal : signals_) {
+      if (signal.helper) continue;
+      if (signal.name.find('\'') != std::string::npos) {
+        return LineError{signal.line, "the name \"" + signal.name +
+                                          "\" holds a ', which no signal name may hold"};
+      }
+      if (signal.name == kTypeKey) {
+        return LineError{signal.line,
+                         "the name 'typ' cannot be a signal: it is the key of a "
+                         "gate's type"};
+      }
+    }
+    return std::nullopt;
+  }
+
+  // Also the later of two drivers is reported, with the line of the first.
+  LineStatus Drive(SignalId signal, std::uint32_t driver, std::size_t line,
+                   std::vector<std::size_t>& driver_line) {
+    if (driver_[signal] != kNoDriver) {
+      return LineError{line, Quoted(signals_[signal].name) + " is driven twice (first at line " +
+                                 std::to_string(driver_line[signal]) + ")"};
+    }
+    driver_[signal] = driver;
+    driver_line[signal] = line;
+    return std::nullopt;
+  }
+
+  LineStatus FindDrivers() {
+    driver_.assign(signals_.size(), kNoDriver);
+    std::vector<std::size_t> driver_line(signals_.size(), 0);
+    for (const NetPort& input : netlist_.inputs()) {
+      if (LineStatus error = Drive(input.signal, kInputDriver, input.line, driver_line)) {
+        return error;
+      }
+    }
+    const std::vector<NetGate>& gates = netlist_.gates();
+    for (std::uint32_t gate = 0; gate < gates.size(); ++gate) {
+      if (LineStatus error = Drive(gates[gate].output, gate, gates[gate].line, driver_line)) {
+        return error;
+      }
+    }
+    return std::nullopt;
+  }
+
+  // The first line (in the file) that reads a signal nothing drives.
+  LineStatus CheckReads() const {
+    LineStatus first;
+    auto check = [&](SignalId signal, std::size_t line) {
+      if (driver_[signal] != kNoDriver || (first && first->line <= line)) return;
+      first = LineError{line, Quoted(signals_[signal].name) +
+                                  " is used but neither driven nor declared as an input"};
+    };
+    for (const NetGate& gate : netlist_.gates()) {
+      for (SignalId input : gate.inputs) check(input, gate.line);
+    }
+    for (const NetPort& output : netlist_.outputs()) check(output.signal, output.line);
+    return first;
+  }
+
+  // Depth first from every gate in file order, each gate placed after the
+  // gates that drive it; a gate met again while it waits for its drivers
+  // closes a loop.
+  LineStatus Order() {
+    const std::vector<NetGate>& gates = netlist_.gates();
+    enum : std::uint8_t { kNew, kWaiting, kPlaced };
+    std::vector<std::uint8_t> state(gates.size(), kNew);
+    std::vector<std::pair<std::uint32_t, std::size_t>> stack;  // gate, next input
+    order_.reserve(gates.size());
+    for (std::uint32_t root = 0; root < gates.size(); ++root) {
+      if (state[root] != kNew) continue;
+      stack.push_back({root, 0});
+      state[root] = kWaiting;
+      while (!stack.empty()) {
+        auto& [gate, next] = stack.back();
+        if (next == gates[gate].inputs.size()) {
+          order_.push_back(gate);
+          state[gate] = kPlaced;
+          stack.pop_back();
+          continue;
+        }
+        std::uint32_t driver = driver_[gates[gate].inputs[next++]];
+        if (driver >= kInputDriver || state[driver] == kPlaced) continue;
+        if (state[driver] == kWaiting) return LoopError(stack, driver);
+        state[driver] = kWaiting;
+        stack.push_back({driver, 0});
+      }
+    }
+    return std::nullopt;
+  }
+
+  // The stack from `start` up holds the loop: each gate reads the next one's
+  // output, and the top reads `start`'s. Named in the direction of flow.
+  LineError LoopError(const std::vector<std::pair<std::uint32_t, std::size_t>>& stack,
+                      std::uint32_t start) const {
+    std::size_t from = stack.size() - 1;
+    while (stack[from].first != start) --from;
+    const std::vector<NetGate>& gates = netlist_.gates();
+    std::size_t line = std::numeric_limits<std::size_t>::max();
+    std::string names;
+    std::size_t shown = 0;
+    for (std::size_t i = stack.size(); i-- > from;) {
+      const NetGate& gate = gates[stack[i].first];
+      line = std::min(line, gate.line);
+      if (shown++ < kLoopNamesShown) names += Quoted(signals_[gate.output].name) + " -> ";
+    }
+    if (shown > kLoopNamesShown) {
+      names += "... (" + std::to_string(shown) + " signals) -> ";
+    }
+    names += Quoted(signals_[gates[stack.back().first].output].name);
+    return LineError{line, "combinational loop: " + names};
+  }
+
+  SignalId NewHelper(const std::string& hint) {
+    signals_.push_back({hint, true, 0});
+    return static_cast<SignalId>(signals_.size() - 1);
+  }
+
+  // NOR and XNOR: the "or" / "xor" into a helper, then a "not", unless one
+  // input is left, which the "not" takes directly.
+  void Inverted(const char* type, const char* suffix, std::vector<SignalId> inputs,
+                SignalId output) {
+    if (inputs.size() != 1) {
+      SignalId helper = NewHelper(signals_[output].name + suffix);
+      lowered_.push_back({type, std::move(inputs), helper});
+      inputs = {helper};
+    }
+    lowered_.push_back({"not", std::move(inputs), output});
+  }
+
+  void Lower(const NetGate& gate) {
+    switch (gate.function) {
+      case GateFunction::kAnd:
+      case GateFunction::kBuf:
+        return lowered_.push_back({"and", Merged(gate.inputs), gate.output});
+      case GateFunction::kNand:
+      case GateFunction::kNot:
+        return lowered_.push_back({"not", Merged(gate.inputs), gate.output});
+      case GateFunction::kOr:
+        return lowered_.push_back({"or", Merged(gate.inputs), gate.output});
+      case GateFunction::kXor:
+        return lowered_.push_back({"xor", Parity(gate.inputs), gate.output});
+      case GateFunction::kNor:
+        return Inverted("or", ".or", Merged(gate.inputs), gate.output);
+      case GateFunction::kXnor:
+        return Inverted("xor", ".xor", Parity(gate.inputs), gate.output);
+      case GateFunction::kConst0:
+        return lowered_.push_back({"or", {}, gate.output});
+      case GateFunction::kConst1:
+        return lowered_.push_back({"and", {}, gate.output});
+    }
+  }
+
+  void NameHelpers() {
+    std::unordered_set<std::string> taken;
+    taken.insert(kTypeKey);
+    for (const NetSignal& signal : signals_) {
+      if (!signal.helper) taken.insert(signal.name);
+    }
+    for (NetSignal& signal : signals_) {
+      if (!signal.helper) continue;
+      std::string name = signal.name;
+      for (std::size_t k = 2; taken.count(name) > 0; ++k) {
+        name = signal.name + "_" + std::to_string(k);
+      }
+      signal.name = name;
+      taken.insert(std::move(name));
+    }
+  }
+
+  void Write(NetworkTables& tables) const {
+    for (const NetSignal& signal : signals_) tables.Signals.insert_or_assign(signal.name, -1);
+    for (const NetPort& input : netlist_.inputs()) {
+      tables.InputNames.push_back(signals_[input.signal].name);
+    }
+    for (const NetPort& output : netlist_.outputs()) {
+      tables.OutputNames.push_back(signals_[output.signal].name);
+    }
+    tables.GateList.reserve(tables.GateList.size() + lowered_.size());
+    for (const LoweredGate& gate : lowered_) {
+      GateRecord record;
+      record.emplace(kTypeKey, gate.type);
+      for (SignalId input : gate.inputs) record.emplace(signals_[input].name, kRoleIn);
+      record.emplace(signals_[gate.output].name, kRoleOut);
+      tables.GateList.push_back(std::move(record));
+    }
+    if (!lowered_.empty()) tables.WorkGate = tables.GateList.back();
+  }
+
+  const Netlist& netlist_;
+  std::vector<NetSignal> signals_;     // the netlist's, then helpers of NOR and XNOR
+  std::vector<std::uint32_t> driver_;  // per signal: a gate, kInputDriver or kNoDriver
+  std::vector<std::uint32_t> order_;   // gates, each after its drivers
+  std::vector<LoweredGate> lowered_;
+};
+
+}  // namespace
+
+LineStatus BuildTables(const Netlist& netlist, NetworkTables& tables) {
+  return TableBuilder(netlist).Build(tables);
+}
+
+void AppendTables(NetworkTables& tables, NetworkTables&& part) {
+  for (auto& [name, value] : part.Signals) tables.Signals.insert_or_assign(name, kUndefined);
+  tables.InputNames.insert(tables.InputNames.end(), part.InputNames.begin(), part.InputNames.end());
+  tables.OutputNames.insert(tables.OutputNames.end(), part.OutputNames.begin(),
+                            part.OutputNames.end());
+  if (part.GateList.empty()) return;
+  tables.GateList.reserve(tables.GateList.size() + part.GateList.size());
+  for (GateRecord& record : part.GateList) tables.GateList.push_back(std::move(record));
+  tables.WorkGate = tables.GateList.back();
+}
+
+}  // namespace gatesim
