@@ -1,5 +1,6 @@
 #include "import/aiger_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -189,12 +190,12 @@ class AigerReader {
   LineStatus ReadBinaryAnds() {
     std::string_view bytes = cursor_.rest();
     std::size_t pos = 0;
+    std::size_t line = cursor_.LineOf(0);  // of the byte at `pos`
     for (std::uint64_t k = 0; k < ands_count_; ++k) {
       std::size_t start = pos;
       std::uint64_t lhs = 2 * (inputs_ + k + 1);
       std::uint64_t delta0 = 0, delta1 = 0;
       bool read = Delta(bytes, pos, delta0) && Delta(bytes, pos, delta1);
-      std::size_t line = cursor_.LineOf(start);
       std::string gate = "AND gate " + std::to_string(k) + " (literal " + std::to_string(lhs) + ")";
       if (!read) return LineError{line, gate + ": the file ends or a delta runs over 5 bytes"};
       if (delta0 == 0 || delta0 > lhs || delta1 > lhs - delta0) {
@@ -203,6 +204,8 @@ class AigerReader {
       }
       defined_at_.emplace(lhs / 2, line);
       ands_.push_back({lhs, lhs - delta0, lhs - delta0 - delta1, line});
+      line +=
+          static_cast<std::size_t>(std::count(bytes.begin() + start, bytes.begin() + pos, '\n'));
     }
     cursor_.Advance(pos);
     return std::nullopt;

@@ -1,0 +1,65 @@
+// Circuits written by hand as .bench files, and the BLIF and AIGER forms
+// that yosys and ABC wrote of them (fixtures/make_fixtures.sh): every form
+// gives the same output lines for every input vector.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "import_test_support.h"
+#include "test_support.h"
+
+namespace gatesim {
+namespace {
+
+NetworkTables ImportFixture(const std::string& name) {
+  std::string path = GATESIM_IMPORT_FIXTURES "/" + name;
+  NetworkTables tables;
+  std::optional<CircuitFormat> format = FormatOfPath(path);
+  EXPECT_TRUE(format) << path;
+  if (!format) return tables;
+  ImportStatus error = ImportCircuit(tables, path, *format);
+  EXPECT_FALSE(error) << error->Message();
+  return tables;
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> names) {
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(FixtureImport, EveryFormOfACircuitRunsLikeItsBenchFile) {
+  struct Circuit {
+    const char* name;
+    std::vector<const char*> forms;
+  } circuits[] = {
+      {"mix", {"mix.aag", "mix.aig", "mix.abc.blif", "mix.sop.blif", "mix.yosys.blif"}},
+      {"adder", {"adder.aag", "adder.aig", "adder.abc.blif", "adder.sop.blif", "adder.yosys.blif"}},
+      {"ports", {"ports.aag", "ports.aig", "ports.yosys.blif"}},
+  };
+  for (const Circuit& circuit : circuits) {
+    NetworkTables reference = ImportFixture(std::string(circuit.name) + ".bench");
+    std::vector<std::string> names = reference.InputNames;
+    std::string expected = testing::RunAllByName(reference, names);
+    for (const char* form : circuit.forms) {
+      NetworkTables tables = ImportFixture(form);
+      EXPECT_EQ(Sorted(tables.InputNames), Sorted(names)) << form;
+      EXPECT_EQ(tables.OutputNames, reference.OutputNames) << form;
+      EXPECT_EQ(testing::RunAllByName(tables, names), expected) << form;
+    }
+  }
+}
+
+TEST(FixtureImport, TheAdderAdds) {
+  NetworkTables adder = ImportFixture("adder.bench");
+  std::string lines = testing::RunAllByName(adder, {"a1", "a0", "b1", "b0", "ci"});
+  std::string expected;
+  for (int k = 0; k < 32; ++k) {
+    int sum = (k >> 3) + ((k >> 1) & 3) + (k & 1);
+    expected += std::to_string(sum & 1) + std::to_string((sum >> 1) & 1) +
+                std::to_string((sum >> 2) & 1) + "\n";
+  }
+  EXPECT_EQ(lines, expected);
+}
+
+}  // namespace
+}  // namespace gatesim

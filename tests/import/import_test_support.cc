@@ -1,0 +1,59 @@
+#include "import_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include "run/vector_run.h"
+#include "test_support.h"
+
+namespace gatesim::testing {
+
+std::string Gate(const std::string& type, const std::vector<std::string>& inputs,
+                 const std::string& output) {
+  std::string text = "<gate type='" + type + "'>\n";
+  for (const std::string& input : inputs) text += "<input id='" + input + "'/>\n";
+  return text + "<output id='" + output + "'/>\n</gate>\n";
+}
+
+NetworkTables Declared(const std::string& description, const std::vector<std::string>& inputs) {
+  NetworkTables tables = Load(description);
+  tables.InputNames = inputs;
+  return tables;
+}
+
+NetworkTables Imported(const std::string& text, CircuitFormat format) {
+  NetworkTables tables;
+  ImportStatus error = ImportCircuitText(tables, text, format, "f");
+  EXPECT_FALSE(error) << error->Message();
+  return tables;
+}
+
+std::string ImportFault(const std::string& text, CircuitFormat format) {
+  const char* extension = format == CircuitFormat::kBench   ? "bench"
+                          : format == CircuitFormat::kAiger ? "aig"
+                                                            : "blif";
+  NetworkTables tables;
+  ImportStatus error = ImportCircuitText(tables, text, format, std::string("f.") + extension);
+  return error ? error->Message() : "";
+}
+
+std::string RunAllByName(NetworkTables& tables, const std::vector<std::string>& names) {
+  std::string vectors;
+  for (std::uint64_t k = 0; k < (std::uint64_t{1} << names.size()); ++k) {
+    std::map<std::string, char> value;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      value[names[i]] = static_cast<char>('0' + ((k >> (names.size() - 1 - i)) & 1));
+    }
+    if (k > 0) vectors += '\n';
+    for (const std::string& name : tables.InputNames) vectors += value.at(name);
+  }
+  return RunVectorText(tables, vectors);
+}
+
+bool SameTables(const NetworkTables& a, const NetworkTables& b, std::string& shown) {
+  std::string da = Describe(a) + " W" + Describe(NetworkTables{{}, {}, {}, {a.WorkGate}, {}});
+  std::string db = Describe(b) + " W" + Describe(NetworkTables{{}, {}, {}, {b.WorkGate}, {}});
+  shown = "imported:\n" + da + "\nexpected:\n" + db;
+  return da == db;
+}
+
+}  // namespace gatesim::testing
