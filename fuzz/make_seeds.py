@@ -4,7 +4,8 @@ examples plus small networks with the shapes that stress the evaluation (a
 loop that starts undefined, a two-gate oscillator, an undriven output, a
 chain listed in reverse, a signal named "typ", text cut off inside a value and
 inside a gate). Session seeds pair each description with vectors and a
-script in the layout that CheckSession reads."""
+script in the layout that CheckSession reads. Import seeds are the import
+tests' fixtures and a few faulty circuits, each behind its format byte."""
 
 import pathlib
 
@@ -60,6 +61,23 @@ def write(folder, name, data):
     path.write_bytes(data)
 
 
+# The import target's first byte picks the format: 0 .bench, 1 AIGER, 2 BLIF.
+IMPORT_FORMATS = {".bench": 0, ".aag": 1, ".aig": 1, ".blif": 2}
+
+
+def write_import_seeds():
+    for path in sorted((ROOT / "tests" / "import" / "fixtures").iterdir()):
+        suffix = "".join(path.suffixes[-1:])
+        if suffix in IMPORT_FORMATS:
+            write("import", path.name, bytes([IMPORT_FORMATS[suffix]]) + path.read_bytes())
+    loop = b"INPUT(a)\nOUTPUT(y)\ny = AND(a, q)\nq = NOR(y, a)\n"
+    write("import", "loop.bench", bytes([0]) + loop)
+    write("import", "dff.bench", bytes([0]) + b"INPUT(a)\nOUTPUT(q)\nq = DFF(a)\n")
+    write("import", "latch.aag", bytes([1]) + b"aag 2 1 1 1 0\n2\n4 3\n4\n")
+    write("import", "offset.blif", bytes([2]) + b".inputs a b \\\n c\n.outputs y\n"
+          b".names a b c y\n1-0 0\n-11 0\n.end\n")
+
+
 def main():
     examples = {
         "example": (ROOT / "examples" / "Popis site.txt").read_bytes(),
@@ -78,6 +96,7 @@ def main():
         data = text.encode()
         write("description", name, data)
         write("session", name, session(data, b"01\r\n1x\n\n0", script))
+    write_import_seeds()
 
 
 if __name__ == "__main__":

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "fuzz_checks.h"
+#include "import_checks.h"
 #include "test_support.h"
 
 namespace gatesim {
@@ -34,6 +35,10 @@ TEST(FuzzReplay, DescriptionInputsKeepTheTablesWellFormed) {
 }
 
 TEST(FuzzReplay, SessionInputsKeepEveryInvariant) { ReplayFolders("session", fuzz::CheckSession); }
+
+TEST(FuzzReplay, ImportInputsLeaveTablesWholeOrUntouched) {
+  ReplayFolders("import", fuzz::CheckImport);
+}
 
 TEST(FuzzReplay, ChecksCatchBrokenTables) {
   // The checks must be able to fail, or replaying proves nothing.
