@@ -74,6 +74,10 @@ std::optional<CircuitFormat> FormatOfPath(std::string_view path) {
   return std::nullopt;
 }
 
+std::optional<CircuitFormat> ChooseFormat(std::string_view name, std::string_view path) {
+  return name == "auto" ? FormatOfPath(path) : FormatNamed(name);
+}
+
 std::string ImportError::Message() const {
   std::string shown = path.empty() ? std::string("''") : path;
   if (line > 0) shown += ":" + std::to_string(line);

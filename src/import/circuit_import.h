@@ -27,6 +27,10 @@ std::optional<CircuitFormat> FormatNamed(std::string_view name);
 // .aig; .blif. nullopt for any other name.
 std::optional<CircuitFormat> FormatOfPath(std::string_view path);
 
+// The format named `name`, or for "auto" the one of the path's extension;
+// nullopt when neither tells.
+std::optional<CircuitFormat> ChooseFormat(std::string_view name, std::string_view path);
+
 struct ImportError {
   std::string path;
   std::size_t line = 0;  // from 1; 0 when the file could not be read at all
