@@ -71,6 +71,7 @@ class BlifReader {
       }
       cover_->output = cover_->inputs.back();
       cover_->inputs.pop_back();
+      for (SignalId input : cover_->inputs) netlist_.AddRead(input, line_);
       cover_->line = line_;
     } else if (name == ".end") {
       ended_ = true;

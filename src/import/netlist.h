@@ -54,6 +54,9 @@ class Netlist {
 
   void AddInput(SignalId signal, std::size_t line) { inputs_.push_back({signal, line}); }
   void AddOutput(SignalId signal, std::size_t line) { outputs_.push_back({signal, line}); }
+  // A signal the file reads, even where no gate ends up reading it (a
+  // column of a cover that only don't-cares use, say): it must be driven.
+  void AddRead(SignalId signal, std::size_t line) { reads_.push_back({signal, line}); }
   void AddGate(GateFunction function, std::vector<SignalId> inputs, SignalId output,
                std::size_t line) {
     gates_.push_back({function, std::move(inputs), output, line});
@@ -62,6 +65,7 @@ class Netlist {
   const std::vector<NetSignal>& signals() const { return signals_; }
   const std::vector<NetPort>& inputs() const { return inputs_; }
   const std::vector<NetPort>& outputs() const { return outputs_; }
+  const std::vector<NetPort>& reads() const { return reads_; }
   const std::vector<NetGate>& gates() const { return gates_; }
 
  private:
@@ -69,6 +73,7 @@ class Netlist {
   std::unordered_map<std::string, SignalId> named_;
   std::vector<NetPort> inputs_;
   std::vector<NetPort> outputs_;
+  std::vector<NetPort> reads_;
   std::vector<NetGate> gates_;
 };
 

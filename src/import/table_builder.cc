@@ -115,6 +115,7 @@ class TableBuilder {
       for (SignalId input : gate.inputs) check(input, gate.line);
     }
     for (const NetPort& output : netlist_.outputs()) check(output.signal, output.line);
+    for (const NetPort& read : netlist_.reads()) check(read.signal, read.line);
     return first;
   }
 

@@ -100,6 +100,9 @@ TEST(BlifImport, FaultsNameTheFileAndLine) {
       {".names a y\n1 1\n.names b y\n1 1\n", "f.blif:6: 'y' is driven twice (first at line 4)"},
       {".names a b\n1 1\n", "f.blif:4: 'b' is driven twice (first at line 2)"},
       {"", "f.blif:3: 'y' is used but neither driven nor declared as an input"},
+      // Every column of a cover must be driven, also one that only don't-cares use.
+      {".names a q y\n1- 1\n", "f.blif:4: 'q' is used but neither driven nor declared as an input"},
+      {".names q y\n", "f.blif:4: 'q' is used but neither driven nor declared as an input"},
       {".names a q y\n11 1\n.names y q\n0 1\n", "f.blif:4: combinational loop: 'q' -> 'y' -> 'q'"},
   };
   for (const Case& c : cases) {
