@@ -62,6 +62,9 @@ class Netlist {
     gates_.push_back({function, std::move(inputs), output, line});
   }
 
+  // Gives helper `signal` its final name (the table builder's last step).
+  void Rename(SignalId signal, std::string name) { signals_[signal].name = std::move(name); }
+
   const std::vector<NetSignal>& signals() const { return signals_; }
   const std::vector<NetPort>& inputs() const { return inputs_; }
   const std::vector<NetPort>& outputs() const { return outputs_; }

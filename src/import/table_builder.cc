@@ -44,7 +44,7 @@ std::vector<SignalId> Parity(std::vector<SignalId> inputs) {
 
 class TableBuilder {
  public:
-  explicit TableBuilder(const Netlist& netlist) : netlist_(netlist), signals_(netlist.signals()) {}
+  explicit TableBuilder(Netlist& netlist) : netlist_(netlist) {}
 
   LineStatus Build(NetworkTables& tables) {
     if (LineStatus error = CheckNames()) return error;
@@ -59,7 +59,7 @@ class TableBuilder {
 
  private:
   LineStatus CheckNames() const {
-    for (const NetSignal& signal : signals_) {
+    for (const NetSignal& signal : signals()) {
       if (signal.helper) continue;
       if (signal.name.find('\'') != std::string::npos) {
         return LineError{signal.line, "the name \"" + signal.name +
@@ -78,7 +78,7 @@ class TableBuilder {
   LineStatus Drive(SignalId signal, std::uint32_t driver, std::size_t line,
                    std::vector<std::size_t>& driver_line) {
     if (driver_[signal] != kNoDriver) {
-      return LineError{line, Quoted(signals_[signal].name) + " is driven twice (first at line " +
+      return LineError{line, Quoted(signals()[signal].name) + " is driven twice (first at line " +
                                  std::to_string(driver_line[signal]) + ")"};
     }
     driver_[signal] = driver;
@@ -87,8 +87,8 @@ class TableBuilder {
   }
 
   LineStatus FindDrivers() {
-    driver_.assign(signals_.size(), kNoDriver);
-    std::vector<std::size_t> driver_line(signals_.size(), 0);
+    driver_.assign(signals().size(), kNoDriver);
+    std::vector<std::size_t> driver_line(signals().size(), 0);
     for (const NetPort& input : netlist_.inputs()) {
       if (LineStatus error = Drive(input.signal, kInputDriver, input.line, driver_line)) {
         return error;
@@ -108,7 +108,7 @@ class TableBuilder {
     LineStatus first;
     auto check = [&](SignalId signal, std::size_t line) {
       if (driver_[signal] != kNoDriver || (first && first->line <= line)) return;
-      first = LineError{line, Quoted(signals_[signal].name) +
+      first = LineError{line, Quoted(signals()[signal].name) +
                                   " is used but neither driven nor declared as an input"};
     };
     for (const NetGate& gate : netlist_.gates()) {
@@ -163,26 +163,23 @@ class TableBuilder {
     for (std::size_t i = stack.size(); i-- > from;) {
       const NetGate& gate = gates[stack[i].first];
       line = std::min(line, gate.line);
-      if (shown++ < kLoopNamesShown) names += Quoted(signals_[gate.output].name) + " -> ";
+      if (shown++ < kLoopNamesShown) names += Quoted(signals()[gate.output].name) + " -> ";
     }
     if (shown > kLoopNamesShown) {
       names += "... (" + std::to_string(shown) + " signals) -> ";
     }
-    names += Quoted(signals_[gates[stack.back().first].output].name);
+    names += Quoted(signals()[gates[stack.back().first].output].name);
     return LineError{line, "combinational loop: " + names};
   }
 
-  SignalId NewHelper(const std::string& hint) {
-    signals_.push_back({hint, true, 0});
-    return static_cast<SignalId>(signals_.size() - 1);
-  }
+  const std::vector<NetSignal>& signals() const { return netlist_.signals(); }
 
   // NOR and XNOR: the "or" / "xor" into a helper, then a "not", unless one
   // input is left, which the "not" takes directly.
   void Inverted(const char* type, const char* suffix, std::vector<SignalId> inputs,
                 SignalId output) {
     if (inputs.size() != 1) {
-      SignalId helper = NewHelper(signals_[output].name + suffix);
+      SignalId helper = netlist_.Helper(signals()[output].name + suffix, 0);
       lowered_.push_back({type, std::move(inputs), helper});
       inputs = {helper};
     }
@@ -213,43 +210,52 @@ class TableBuilder {
   }
 
   void NameHelpers() {
-    std::unordered_set<std::string> taken;
+    const std::vector<NetSignal>& all = signals();
+    std::unordered_set<std::string_view> taken;
+    taken.reserve(all.size() + 1);
     taken.insert(kTypeKey);
-    for (const NetSignal& signal : signals_) {
+    for (const NetSignal& signal : all) {
       if (!signal.helper) taken.insert(signal.name);
     }
-    for (NetSignal& signal : signals_) {
-      if (!signal.helper) continue;
-      std::string name = signal.name;
-      for (std::size_t k = 2; taken.count(name) > 0; ++k) {
-        name = signal.name + "_" + std::to_string(k);
+    for (SignalId id = 0; id < all.size(); ++id) {
+      if (!all[id].helper) continue;
+      if (taken.count(all[id].name) > 0) {
+        std::string hint = all[id].name;
+        std::string name = hint;
+        for (std::size_t k = 2; taken.count(name) > 0; ++k) name = hint + "_" + std::to_string(k);
+        netlist_.Rename(id, std::move(name));
       }
-      signal.name = name;
-      taken.insert(std::move(name));
+      taken.insert(all[id].name);  // the netlist no longer grows: the view stays valid
     }
   }
 
   void Write(NetworkTables& tables) const {
-    for (const NetSignal& signal : signals_) tables.Signals.insert_or_assign(signal.name, -1);
+    // Distinct names, entered in order: each insertion is then at the end.
+    std::vector<std::string_view> names;
+    names.reserve(signals().size());
+    for (const NetSignal& signal : signals()) names.push_back(signal.name);
+    std::sort(names.begin(), names.end());
+    for (std::string_view name : names) {
+      tables.Signals.emplace_hint(tables.Signals.end(), std::string(name), kUndefined);
+    }
     for (const NetPort& input : netlist_.inputs()) {
-      tables.InputNames.push_back(signals_[input.signal].name);
+      tables.InputNames.push_back(signals()[input.signal].name);
     }
     for (const NetPort& output : netlist_.outputs()) {
-      tables.OutputNames.push_back(signals_[output.signal].name);
+      tables.OutputNames.push_back(signals()[output.signal].name);
     }
     tables.GateList.reserve(tables.GateList.size() + lowered_.size());
     for (const LoweredGate& gate : lowered_) {
       GateRecord record;
       record.emplace(kTypeKey, gate.type);
-      for (SignalId input : gate.inputs) record.emplace(signals_[input].name, kRoleIn);
-      record.emplace(signals_[gate.output].name, kRoleOut);
+      for (SignalId input : gate.inputs) record.emplace(signals()[input].name, kRoleIn);
+      record.emplace(signals()[gate.output].name, kRoleOut);
       tables.GateList.push_back(std::move(record));
     }
     if (!lowered_.empty()) tables.WorkGate = tables.GateList.back();
   }
 
-  const Netlist& netlist_;
-  std::vector<NetSignal> signals_;     // the netlist's, then helpers of NOR and XNOR
+  Netlist& netlist_;
   std::vector<std::uint32_t> driver_;  // per signal: a gate, kInputDriver or kNoDriver
   std::vector<std::uint32_t> order_;   // gates, each after its drivers
   std::vector<LoweredGate> lowered_;
@@ -257,12 +263,19 @@ class TableBuilder {
 
 }  // namespace
 
-LineStatus BuildTables(const Netlist& netlist, NetworkTables& tables) {
+LineStatus BuildTables(Netlist& netlist, NetworkTables& tables) {
   return TableBuilder(netlist).Build(tables);
 }
 
 void AppendTables(NetworkTables& tables, NetworkTables&& part) {
-  for (auto& [name, value] : part.Signals) tables.Signals.insert_or_assign(name, kUndefined);
+  if (tables.Signals.empty()) {
+    tables.Signals = std::move(part.Signals);
+  } else {
+    auto hint = tables.Signals.begin();
+    for (auto& [name, value] : part.Signals) {
+      hint = std::next(tables.Signals.insert_or_assign(hint, name, kUndefined));
+    }
+  }
   tables.InputNames.insert(tables.InputNames.end(), part.InputNames.begin(), part.InputNames.end());
   tables.OutputNames.insert(tables.OutputNames.end(), part.OutputNames.begin(),
                             part.OutputNames.end());

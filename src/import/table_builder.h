@@ -23,12 +23,13 @@
 
 namespace gatesim {
 
-// Fills `tables` (expected empty) from `netlist`. Refuses, with the line to
+// Fills `tables` (expected empty) from `netlist`, adding the helpers of NOR
+// and XNOR to it and giving every helper its final name. Refuses, with the line to
 // blame: a name that holds "'" or is "typ"; a signal driven twice (a primary
 // input counts as driven); a signal read or listed as output that nothing
 // drives; a loop of gates, naming its signals. On an error `tables` is left
 // as it was.
-LineStatus BuildTables(const Netlist& netlist, NetworkTables& tables);
+LineStatus BuildTables(Netlist& netlist, NetworkTables& tables);
 
 // Adds `part` to `tables` as a load would: every signal of `part` set to -1,
 // the name lists and the gates appended, and WorkGate holding the last gate
