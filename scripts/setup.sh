@@ -14,6 +14,7 @@ PACKAGES=(
   xvfb xauth xfonts-base twm xdotool x11-utils imagemagick
   clang libclang-rt-14-dev clang-format time
   help2man dpkg-dev lintian man-db bash-completion parallel python3
+  yosys berkeley-abc
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
