@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Compares whole runs of gatesim with Verilator (and Icarus Verilog on fewer
-# vectors) on ISCAS-85 c6288, c7552 and the EPFL multiplier, with compact
-# descriptions so that every tool reads the same bits, and checks that
-# gatesim's output file is byte-identical to Verilator's.
+# vectors) on ISCAS-85 c6288, c7552 and the EPFL multiplier, and checks that
+# gatesim's output file is byte-identical to Verilator's. gatesim imports the
+# .bench or .aig file itself and writes the random vectors; the peers read
+# the same bits (the kit in BENCH_KIT turns the circuit into Verilog).
 #
 # usage: bench/compare_peers.sh [-r RUNS] [-n VECTORS] [-i] [-k] [CIRCUIT...]
 #   -r RUNS     timed runs per tool, alternating, median reported (default 3)
@@ -62,19 +63,20 @@ time_once() {
 median() { python3 -c "import sys; v = sorted(float(x) for x in sys.argv[1:]); print('%.3f' % v[len(v) // 2])" "$@"; }
 ratio() { python3 -c "import sys; print('%.2f' % (float(sys.argv[1]) / float(sys.argv[2])))" "$1" "$2"; }
 
-# Prepares NAME: WORK/NAME/NAME.bench, NAME.desc (compact), vectors.
+# Prepares NAME: WORK/NAME/ with the circuit file that gatesim imports
+# (CIRCUIT), COUNT random vectors from gatesim's own writer (vec_COUNT.vec,
+# seed 1) and the same bits for the Verilog peers, one line per vector, where
+# run_peers.sh looks for them (peers/vec_COUNT_s1.tbvec).
 prepare() {
-  local name=$1 count=$2 dir=$WORK/$1 src
-  mkdir -p "$dir"
+  local name=$1 count=$2 dir=$WORK/$1
+  mkdir -p "$dir/peers"
   if [ -f "$NETLISTS/iscas85/$name.bench" ]; then
-    src=$NETLISTS/iscas85/$name.bench
-    cp "$src" "$dir/$name.bench"
+    CIRCUIT=$NETLISTS/iscas85/$name.bench
   else
-    python3 "$BENCH_KIT/aig2bench.py" "$NETLISTS/epfl/$name.aig" "$dir/$name.bench"
+    CIRCUIT=$NETLISTS/epfl/$name.aig
   fi
-  [ -f "$dir/$name.desc" ] || python3 "$BENCH_KIT/bench2desc.py" --mode compact "$dir/$name.bench" "$dir/$name.desc" 2>/dev/null
-  [ -f "$dir/vec_$count.vec" ] || python3 "$BENCH_KIT/genvec.py" --desc "$dir/$name.desc" -n "$count" --seed 1 \
-    --vec "$dir/vec_$count.vec" --tbvec "$dir/vec_$count.tbvec" >/dev/null 2>&1
+  "$GATESIM" --import "$CIRCUIT" --count "$count" --seed 1 --random-vectors "$dir/vec_$count.vec"
+  { cat "$dir/vec_$count.vec"; echo; } >"$dir/peers/vec_${count}_s1.tbvec"
 }
 
 declare -a TABLE
@@ -82,23 +84,21 @@ for name in "${CIRCUITS[@]}"; do
   dir=$WORK/$name
   echo "== $name: preparing $COUNT vectors" >&2
   prepare "$name" "$COUNT"
-  gates=$(grep -c "<ga" "$dir/$name.desc")
+  gates=$("$GATESIM" --import "$CIRCUIT" -d | python3 -c "import json, sys; print(len(json.load(sys.stdin)['GateList']))")
   if [ "$KEEP" = 1 ] && [ -x "$dir/peers/verilator/obj_dir/sim" ] && [ -f "$dir/peers.log" ]; then
     echo "== $name: reusing the Verilator build of an earlier run" >&2
   else
     echo "== $name: building with Verilator" >&2
-    "$BENCH_KIT/peers/run_peers.sh" -p verilator -w "$dir/peers" "$dir/$name.bench" "$COUNT" >"$dir/peers.log"
+    "$BENCH_KIT/peers/run_peers.sh" -p verilator -w "$dir/peers" "$CIRCUIT" "$COUNT" >"$dir/peers.log"
   fi
   build=$(grep "peer=verilator phase=build" "$dir/peers.log" | sed -E 's/.*median_s=([0-9.]+).*/\1/')
   sim=$dir/peers/verilator/obj_dir/sim
-  cmp -s "$dir/vec_$COUNT.tbvec" "$dir/peers/vec_${COUNT}_s1.tbvec" ||
-    { echo "$name: the peers' vectors differ from gatesim's" >&2; exit 1; }
 
   walls_g=() cpus_g=() walls_v=() cpus_v=()
   for ((i = 0; i < RUNS; i++)); do
-    read -r w c < <(time_once "$sim" "$dir/vec_$COUNT.tbvec" "$dir/out_verilator.txt")
+    read -r w c < <(time_once "$sim" "$dir/peers/vec_${COUNT}_s1.tbvec" "$dir/out_verilator.txt")
     walls_v+=("$w") cpus_v+=("$c")
-    read -r w c < <(time_once "$GATESIM" -q -l "$dir/$name.desc" -o "$dir/out_gatesim.txt" -r "$dir/vec_$COUNT.vec")
+    read -r w c < <(time_once "$GATESIM" -q --import "$CIRCUIT" -o "$dir/out_gatesim.txt" -r "$dir/vec_$COUNT.vec")
     walls_g+=("$w") cpus_g+=("$c")
   done
   if cmp -s "$dir/out_gatesim.txt" "$dir/out_verilator.txt"; then same=identical; else same=DIFFERENT; fi
@@ -110,9 +110,9 @@ for name in "${CIRCUITS[@]}"; do
     icount=${ICARUS_VECTORS:-$([ "$name" = multiplier ] && echo 100 || echo 1000)}
     echo "== $name: Icarus Verilog on $icount vectors" >&2
     prepare "$name" "$icount"
-    "$BENCH_KIT/peers/run_peers.sh" -p icarus -w "$dir/peers" "$dir/$name.bench" "$icount" >"$dir/icarus.log"
+    "$BENCH_KIT/peers/run_peers.sh" -p icarus -w "$dir/peers" "$CIRCUIT" "$icount" >"$dir/icarus.log"
     irun=$(grep "peer=icarus phase=run" "$dir/icarus.log" | sed -E 's/.*median_s=([0-9.]+).*/\1/')
-    read -r w c < <(time_once "$GATESIM" -q -l "$dir/$name.desc" -o "$dir/out_gatesim_$icount.txt" -r "$dir/vec_$icount.vec")
+    read -r w c < <(time_once "$GATESIM" -q --import "$CIRCUIT" -o "$dir/out_gatesim_$icount.txt" -r "$dir/vec_$icount.vec")
     cmp -s "$dir/out_gatesim_$icount.txt" "$dir/peers/out_icarus.txt" && isame=identical || isame=DIFFERENT
     row="$row Icarus $icount vectors: $irun s, gatesim $w s, ratio $(ratio "$w" "$irun"), $isame |"
   else
