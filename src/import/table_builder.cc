@@ -209,7 +209,20 @@ class TableBuilder {
     }
   }
 
+  // Every name in byte order; true when no two are equal and none is "typ".
+  bool SortedNames(std::vector<std::string_view>& names) const {
+    names.clear();
+    names.reserve(signals().size());
+    for (const NetSignal& signal : signals()) names.push_back(signal.name);
+    std::sort(names.begin(), names.end());
+    return std::adjacent_find(names.begin(), names.end()) == names.end() &&
+           !std::binary_search(names.begin(), names.end(), std::string_view(kTypeKey));
+  }
+
+  // Helpers keep their hints unless some name is taken twice (rare), which
+  // the sorted names show at once.
   void NameHelpers() {
+    if (SortedNames(sorted_names_)) return;
     const std::vector<NetSignal>& all = signals();
     std::unordered_set<std::string_view> taken;
     taken.reserve(all.size() + 1);
@@ -227,15 +240,12 @@ class TableBuilder {
       }
       taken.insert(all[id].name);  // the netlist no longer grows: the view stays valid
     }
+    SortedNames(sorted_names_);
   }
 
   void Write(NetworkTables& tables) const {
     // Distinct names, entered in order: each insertion is then at the end.
-    std::vector<std::string_view> names;
-    names.reserve(signals().size());
-    for (const NetSignal& signal : signals()) names.push_back(signal.name);
-    std::sort(names.begin(), names.end());
-    for (std::string_view name : names) {
+    for (std::string_view name : sorted_names_) {
       tables.Signals.emplace_hint(tables.Signals.end(), std::string(name), kUndefined);
     }
     for (const NetPort& input : netlist_.inputs()) {
@@ -259,6 +269,7 @@ class TableBuilder {
   std::vector<std::uint32_t> driver_;  // per signal: a gate, kInputDriver or kNoDriver
   std::vector<std::uint32_t> order_;   // gates, each after its drivers
   std::vector<LoweredGate> lowered_;
+  std::vector<std::string_view> sorted_names_;  // of every signal, once helpers are named
 };
 
 }  // namespace
