@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "import/line_cursor.h"
+#include "io/quoting.h"
 
 namespace gatesim {
 namespace {
@@ -63,7 +64,7 @@ class AigerReader {
     if (words.size() != count) return Fault(std::string("syntax error in ") + what);
     for (std::size_t i = 0; i < count; ++i) {
       if (!ParseNumber(words[i], numbers[i])) {
-        return Fault("'" + std::string(words[i]) + "' is not a number below 2^32");
+        return Fault(QuoteName(words[i]) + " is not a number below 2^32");
       }
     }
     return std::nullopt;
@@ -83,7 +84,7 @@ class AigerReader {
     std::uint64_t fields[9] = {};
     for (std::size_t i = 1; i < words.size(); ++i) {
       if (!ParseNumber(words[i], fields[i - 1])) {
-        return Fault("'" + std::string(words[i]) + "' is not a number below 2^32");
+        return Fault(QuoteName(words[i]) + " is not a number below 2^32");
       }
     }
     max_variable_ = fields[0];
@@ -225,12 +226,12 @@ class AigerReader {
       std::vector<std::optional<Symbol>>* names = nullptr;
       if (line[0] == 'i' && index < inputs_) names = &input_names_;
       if (line[0] == 'o' && index < outputs_count_) names = &output_names_;
-      if (!names)
-        return Fault("the symbol table names '" + std::string(line.substr(0, blank)) +
-                     "', which the file does not have");
+      if (!names) {
+        return Fault("the symbol table names " + QuoteName(line.substr(0, blank)) +
+                     ", which the file does not have");
+      }
       if (names->size() <= index) names->resize(index + 1);
-      if ((*names)[index])
-        return Fault("a second name for '" + std::string(line.substr(0, blank)) + "'");
+      if ((*names)[index]) return Fault("a second name for " + QuoteName(line.substr(0, blank)));
       (*names)[index] = Symbol{std::move(name), cursor_.number()};
     }
     return std::nullopt;

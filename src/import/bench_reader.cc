@@ -4,6 +4,7 @@
 #include <string>
 
 #include "import/line_cursor.h"
+#include "io/quoting.h"
 
 namespace gatesim {
 namespace {
@@ -121,7 +122,7 @@ class BenchLine {
     if (SameLetters(type, "DFF")) {
       return "DFF is a sequential element: only combinational circuits can be imported";
     }
-    return "unknown gate type '" + std::string(type) + "'";
+    return "unknown gate type " + QuoteName(type);
   }
 
   static std::string Arity(const GateKind& kind) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "import/line_cursor.h"
+#include "io/quoting.h"
 
 namespace gatesim {
 namespace {
@@ -83,7 +84,7 @@ class BlifReader {
                    " is not supported: only a flat model of .names covers "
                    "can be imported");
     } else {
-      return Fault("unknown directive '" + std::string(name) + "'");
+      return Fault("unknown directive " + QuoteName(name));
     }
     return std::nullopt;
   }
@@ -100,7 +101,7 @@ class BlifReader {
     std::string_view value = words.back();
     if (columns.size() != cover_->inputs.size() ||
         columns.find_first_not_of("01-") != std::string_view::npos) {
-      return Fault("the row '" + std::string(columns) + "' needs one of 0, 1, - for each of the " +
+      return Fault("the row " + QuoteName(columns) + " needs one of 0, 1, - for each of the " +
                    std::to_string(cover_->inputs.size()) + " inputs");
     }
     if (value != "0" && value != "1") return Fault("the output column must be 0 or 1");

@@ -11,6 +11,7 @@
 #include "import/bench_reader.h"
 #include "import/blif_reader.h"
 #include "import/table_builder.h"
+#include "io/quoting.h"
 
 namespace gatesim {
 namespace {
@@ -78,11 +79,13 @@ std::optional<CircuitFormat> ChooseFormat(std::string_view name, std::string_vie
   return name == "auto" ? FormatOfPath(path) : FormatNamed(name);
 }
 
-std::string ImportError::Message() const {
-  std::string shown = path.empty() ? std::string("''") : path;
+std::string ImportError::Location() const {
+  std::string shown = QuoteFileName(path);
   if (line > 0) shown += ":" + std::to_string(line);
-  return shown + ": " + message;
+  return shown;
 }
+
+std::string ImportError::Message() const { return Location() + ": " + message; }
 
 ImportStatus ImportCircuit(NetworkTables& tables, const std::string& path, CircuitFormat format) {
   std::string bytes;

@@ -36,8 +36,11 @@ struct ImportError {
   std::size_t line = 0;  // from 1; 0 when the file could not be read at all
   std::string message;   // a fault in the file, or the system's reason
 
-  // "PATH:LINE: MESSAGE", or "PATH: MESSAGE" without a line; an empty path
-  // is shown as ''.
+  // "PATH:LINE", or "PATH" without a line; the path quoted as a shell needs
+  // it typed ('' for the empty name, 'a b.bench' for one with a blank).
+  std::string Location() const;
+
+  // "PATH:LINE: MESSAGE", or "PATH: MESSAGE" without a line.
   std::string Message() const;
 };
 

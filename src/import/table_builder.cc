@@ -6,14 +6,14 @@
 #include <unordered_set>
 #include <utility>
 
+#include "io/quoting.h"
+
 namespace gatesim {
 namespace {
 
 constexpr std::uint32_t kNoDriver = std::numeric_limits<std::uint32_t>::max();
 constexpr std::uint32_t kInputDriver = kNoDriver - 1;
 constexpr std::size_t kLoopNamesShown = 10;
-
-std::string Quoted(std::string_view name) { return "'" + std::string(name) + "'"; }
 
 // A gate of the tables' own types, before names are given to helpers.
 struct LoweredGate {
@@ -62,8 +62,8 @@ class TableBuilder {
     for (const NetSignal& signal : signals()) {
       if (signal.helper) continue;
       if (signal.name.find('\'') != std::string::npos) {
-        return LineError{signal.line, "the name \"" + signal.name +
-                                          "\" holds a ', which no signal name may hold"};
+        return LineError{signal.line, "the name " + QuoteName(signal.name) +
+                                          " holds a ', which no signal name may hold"};
       }
       if (signal.name == kTypeKey) {
         return LineError{signal.line,
@@ -78,7 +78,8 @@ class TableBuilder {
   LineStatus Drive(SignalId signal, std::uint32_t driver, std::size_t line,
                    std::vector<std::size_t>& driver_line) {
     if (driver_[signal] != kNoDriver) {
-      return LineError{line, Quoted(signals()[signal].name) + " is driven twice (first at line " +
+      return LineError{line, QuoteName(signals()[signal].name) +
+                                 " is driven twice (first at line " +
                                  std::to_string(driver_line[signal]) + ")"};
     }
     driver_[signal] = driver;
@@ -108,7 +109,7 @@ class TableBuilder {
     LineStatus first;
     auto check = [&](SignalId signal, std::size_t line) {
       if (driver_[signal] != kNoDriver || (first && first->line <= line)) return;
-      first = LineError{line, Quoted(signals()[signal].name) +
+      first = LineError{line, QuoteName(signals()[signal].name) +
                                   " is used but neither driven nor declared as an input"};
     };
     for (const NetGate& gate : netlist_.gates()) {
@@ -163,12 +164,12 @@ class TableBuilder {
     for (std::size_t i = stack.size(); i-- > from;) {
       const NetGate& gate = gates[stack[i].first];
       line = std::min(line, gate.line);
-      if (shown++ < kLoopNamesShown) names += Quoted(signals()[gate.output].name) + " -> ";
+      if (shown++ < kLoopNamesShown) names += QuoteName(signals()[gate.output].name) + " -> ";
     }
     if (shown > kLoopNamesShown) {
       names += "... (" + std::to_string(shown) + " signals) -> ";
     }
-    names += Quoted(signals()[gates[stack.back().first].output].name);
+    names += QuoteName(signals()[gates[stack.back().first].output].name);
     return LineError{line, "combinational loop: " + names};
   }
 

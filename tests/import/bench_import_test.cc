@@ -122,7 +122,7 @@ TEST(BenchImport, FaultsNameTheFileAndLine) {
        "f.bench:1: the name 'typ' cannot be a signal: it is the key of a gate's "
        "type"},
       {"INPUT(a)\ny = NOT(a'b)\n",
-       "f.bench:2: the name \"a'b\" holds a ', which no signal name "
+       "f.bench:2: the name 'a\\'b' holds a ', which no signal name "
        "may hold"},
   };
   for (const Case& c : cases) {
