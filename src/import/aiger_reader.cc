@@ -21,6 +21,14 @@ constexpr int kMaxDeltaShift = 35;  // five bytes hold every 32-bit delta
 constexpr std::array<const char*, 4> kPropertyFields = {
     "bad-state properties", "invariant constraints", "justice properties", "fairness constraints"};
 
+// "i3", "n12": a letter and a number. (Built by appending: GCC 12 warns
+// falsely about "i" + std::to_string(k) at -O3.)
+std::string Numbered(char letter, std::uint64_t number) {
+  std::string name(1, letter);
+  name += std::to_string(number);
+  return name;
+}
+
 struct AndGate {
   std::uint64_t lhs, rhs0, rhs1;
   std::size_t line;
@@ -276,12 +284,12 @@ class AigerReader {
   LineStatus Emit() {
     for (std::uint64_t k = 0; k < input_literals_.size(); ++k) {
       std::size_t line = binary_ ? 1 : defined_at_[input_literals_[k] / 2];
-      SignalId signal = PortSignal(input_names_, k, "i" + std::to_string(k), line);
+      SignalId signal = PortSignal(input_names_, k, Numbered('i', k), line);
       signals_[input_literals_[k] / 2] = signal;
       netlist_.AddInput(signal, line);
     }
     for (const AndGate& gate : ands_) {
-      signals_[gate.lhs / 2] = netlist_.Helper("n" + std::to_string(gate.lhs / 2), gate.line);
+      signals_[gate.lhs / 2] = netlist_.Helper(Numbered('n', gate.lhs / 2), gate.line);
     }
     for (const AndGate& gate : ands_) {
       std::optional<SignalId> a = Carrier(gate.rhs0, gate.line);
@@ -296,7 +304,7 @@ class AigerReader {
   LineStatus EmitOutputs() {
     for (std::uint64_t k = 0; k < outputs_.size(); ++k) {
       const Literal& literal = outputs_[k];
-      SignalId output = PortSignal(output_names_, k, "o" + std::to_string(k), literal.line);
+      SignalId output = PortSignal(output_names_, k, Numbered('o', k), literal.line);
       std::uint64_t variable = literal.value / 2;
       bool inverted = literal.value % 2 != 0;
       if (variable == 0) {

@@ -81,7 +81,10 @@ std::optional<CircuitFormat> ChooseFormat(std::string_view name, std::string_vie
 
 std::string ImportError::Location() const {
   std::string shown = QuoteFileName(path);
-  if (line > 0) shown += ":" + std::to_string(line);
+  if (line > 0) {
+    shown += ':';
+    shown += std::to_string(line);
+  }
   return shown;
 }
 

@@ -55,22 +55,25 @@ TEST(AigerImport, DeltasOfSeveralBytesDecode) {
     std::string delta0;
   } cases[] = {{70, "\x8b\x01"}, {20000, "\xbf\xb8\x02"}};
   for (const Case& c : cases) {
+    // Built by appending: GCC 12 warns falsely about "text" + string at -O3.
     std::string lhs = std::to_string(2 * (c.inputs + 1));
-    std::string header =
-        " " + std::to_string(c.inputs + 1) + " " + std::to_string(c.inputs) + " 0 1 1\n";
-    std::string ascii = "aag" + header;
+    std::string header = std::string(" ").append(std::to_string(c.inputs + 1));
+    header.append(" ").append(std::to_string(c.inputs)).append(" 0 1 1\n");
+    std::string ascii = std::string("aag").append(header);
     for (std::size_t k = 1; k <= c.inputs; ++k) ascii += std::to_string(2 * k) + "\n";
     ascii += lhs + "\n" + lhs + " 3 2\n";
-    std::string binary = "aig" + header + lhs + "\n" + c.delta0 + "\x01";
+    std::string binary = std::string("aig").append(header).append(lhs).append("\n");
+    binary.append(c.delta0).append("\x01");
     std::string shown;
     EXPECT_TRUE(testing::SameTables(Imported(binary, CircuitFormat::kAiger),
                                     Imported(ascii, CircuitFormat::kAiger), shown))
         << c.inputs << " inputs";
     NetworkTables tables = Imported(binary, CircuitFormat::kAiger);
-    EXPECT_EQ(tables.GateList.at(1), (GateRecord{{"i0", "in"},
-                                                 {"!i0", "in"},
-                                                 {"n" + std::to_string(c.inputs + 1), "out"},
-                                                 {"typ", "and"}}));
+    EXPECT_EQ(tables.GateList.at(1),
+              (GateRecord{{"i0", "in"},
+                          {"!i0", "in"},
+                          {std::string("n").append(std::to_string(c.inputs + 1)), "out"},
+                          {"typ", "and"}}));
   }
 }
 
