@@ -15,6 +15,8 @@
 #include "diagnostics/run_warnings.h"
 #include "diagnostics/undefined_explainer.h"
 #include "diagnostics/vcd_writer.h"
+#include "import/circuit_import.h"
+#include "import/vector_writer.h"
 #include "io/file_identity.h"
 #include "io/quoting.h"
 #include "io/text_input.h"
@@ -80,8 +82,52 @@ struct Session {
   bool stats = false;
   bool show_progress = false;
   bool any_mismatch = false;
-  bool out_closed = false;  // the reader of standard output went away
-  std::vector<RoleFile> descriptions;
+  bool out_closed = false;              // the reader of standard output went away
+  std::vector<RoleFile> descriptions;   // and imported circuits: what later writes must spare
+  std::string format = kDefaultFormat;  // of the imports that follow
+  std::uint64_t vector_count = kDefaultVectorCount;
+  std::uint64_t seed = kDefaultSeed;
+
+  FileStatus Import(const std::string& file) {
+    descriptions.push_back({"circuit file", file, IdentifyPath(file)});
+    ImportStatus error = ImportCircuit(tables, file, *ChooseFormat(format, file));
+    if (!error) return std::nullopt;
+    // Location() is quoted already; as a stream's name it is shown as it stands.
+    return FileError{error->Location(), error->message, true};
+  }
+
+  // A vector file never replaces a description or circuit that was read.
+  FileStatus WriteVectors(const Action& action) {
+    if (std::optional<FileError> clash = FindRoleClash(
+            {{"vector file written", action.file, IdentifyPath(action.file)}}, descriptions)) {
+      return clash;
+    }
+    const std::size_t width = tables.InputNames.size();
+    return action.kind == Action::Kind::kRandomVectors
+               ? WriteRandomVectors(action.file, width, vector_count, seed)
+               : WriteExhaustiveVectors(action.file, width);
+  }
+
+  // The settings and files of imports and vector writes; the command line
+  // checked the names and numbers.
+  FileStatus CarryImportAction(const Action& action) {
+    switch (action.kind) {
+      case Action::Kind::kImport:
+        description_loaded = true;
+        return Import(action.file);
+      case Action::Kind::kFormat:
+        format = action.file;
+        return std::nullopt;
+      case Action::Kind::kCount:
+        ParseWholeNumber(action.file, vector_count);
+        return std::nullopt;
+      case Action::Kind::kSeed:
+        ParseWholeNumber(action.file, seed);
+        return std::nullopt;
+      default:
+        return WriteVectors(action);
+    }
+  }
 
   // Loads like the plain load, and with -W reports on `err` what in the
   // text reads differently from what its author probably meant.
@@ -256,8 +302,9 @@ struct Session {
       case Action::Kind::kDump:
         out_closed = false;  // the dump is not a copy: its reader must take it
         return WriteOut(out, DumpTables(tables));
+      default:
+        return CarryImportAction(action);
     }
-    return std::nullopt;
   }
 };
 

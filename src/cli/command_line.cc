@@ -2,11 +2,13 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <map>
 #include <sstream>
 
 #include "gatesim_version.h"
+#include "import/circuit_import.h"
 
 namespace gatesim {
 namespace {
@@ -38,14 +40,22 @@ vector's number and where it starts in the vector file, then a summary line.
 Standard output is a copy of the output lines, as tee makes one: when its
 reader goes away, the copy stops and the run goes on into the output file.
 
+Imports (--import) read ISCAS .bench, AIGER (.aag, .aig) and BLIF (.blif)
+circuits; a fault in the file is reported as FILE:LINE and leaves the tables
+as they were. Vector files (--random-vectors, --exhaustive-vectors) hold one
+0/1 character per input name and a line per vector, without a line end
+after the last, so a run reads exactly the vectors written.
+
 Exit status:
   0  every action was carried out (and every checked run matched)
-  1  a file could not be opened, read or written (later actions are not run)
+  1  a file could not be opened, read, written or imported (later actions are not run)
   2  usage error (nothing was run)
   3  a run did not match its expected outputs (everything else succeeded)
 
-Example:
-  gatesim --load 'Popis site.txt' --output Vystup.txt --run Vstupy.txt)";
+Examples:
+  gatesim --load 'Popis site.txt' --output Vystup.txt --run Vstupy.txt
+  gatesim --import c17.bench --exhaustive-vectors all.vec --run all.vec
+  gatesim --import c6288.bench --count 10000 --random-vectors vec.txt --run vec.txt)";
 
 // CLI11's help with gatesim's own synopsis line.
 class GatesimFormatter : public CLI::Formatter {
@@ -57,11 +67,46 @@ class GatesimFormatter : public CLI::Formatter {
 struct ActionOptions {
   std::map<const CLI::Option*, Action::Kind> kinds;
   std::vector<std::string> loads, outputs, expects, vcds, runs;
+  std::vector<std::string> imports, formats, random_files, exhaustive_files, counts, seeds;
 };
 
 CLI::Option* AddFileOption(CLI::App& app, const std::string& names, std::vector<std::string>& into,
                            const std::string& help) {
   return app.add_option(names, into, help)->type_name("FILE")->allow_extra_args(false);
+}
+
+CLI::Option* AddValueOption(CLI::App& app, const std::string& name, std::vector<std::string>& into,
+                            const std::string& type_name, const std::string& help) {
+  return app.add_option(name, into, help)->type_name(type_name)->allow_extra_args(false);
+}
+
+void DeclareImportOptions(CLI::App& app, ActionOptions& actions) {
+  auto& kinds = actions.kinds;
+  kinds[AddFileOption(app, "--import", actions.imports,
+                      "import a circuit from a .bench, .aag/.aig (AIGER) or .blif file into the "
+                      "tables (adds to what earlier loads left; the input names are its primary "
+                      "inputs only)")] = Action::Kind::kImport;
+  kinds[AddValueOption(app, "--format", actions.formats, "NAME",
+                       "the format of the imports that follow: bench, aiger, blif, or auto (from "
+                       "the file name's extension; the default)")
+            ->check(CLI::IsMember({"bench", "aiger", "blif", "auto"}))] = Action::Kind::kFormat;
+}
+
+void DeclareVectorFileOptions(CLI::App& app, ActionOptions& actions) {
+  auto& kinds = actions.kinds;
+  kinds[AddFileOption(app, "--random-vectors", actions.random_files,
+                      "write random vectors for the input names now in the tables into FILE "
+                      "(--count of them, drawn from --seed)")] = Action::Kind::kRandomVectors;
+  kinds[AddFileOption(app, "--exhaustive-vectors", actions.exhaustive_files,
+                      "write all 2^n vectors for the n input names now in the tables into FILE, "
+                      "first input most significant (n at most 20)")] =
+      Action::Kind::kExhaustiveVectors;
+  kinds[AddValueOption(app, "--count", actions.counts, "N",
+                       "the number of vectors that the --random-vectors after it write (default "
+                       "1000)")] = Action::Kind::kCount;
+  kinds[AddValueOption(app, "--seed", actions.seeds, "N",
+                       "the seed of the --random-vectors after it (default 1)")] =
+      Action::Kind::kSeed;
 }
 
 void DeclareOptions(CLI::App& app, CommandLine& command, ActionOptions& actions) {
@@ -78,6 +123,7 @@ void DeclareOptions(CLI::App& app, CommandLine& command, ActionOptions& actions)
   kinds[AddFileOption(app, "-l,--load", actions.loads,
                       "read a network description into the tables (adds to what earlier loads "
                       "left)")] = Action::Kind::kLoad;
+  DeclareImportOptions(app, actions);
   kinds[AddFileOption(app, "-o,--output", actions.outputs,
                       "the output file of the runs that follow (default \"Vystup.txt\" in the "
                       "current folder)")] = Action::Kind::kOutput;
@@ -93,6 +139,7 @@ void DeclareOptions(CLI::App& app, CommandLine& command, ActionOptions& actions)
   kinds[AddFileOption(app, "-r,--run", actions.runs,
                       "run an input vector file: output lines to the output file and, unless "
                       "--quiet, the same lines on standard output")] = Action::Kind::kRun;
+  DeclareVectorFileOptions(app, actions);
   kinds[app.add_flag("-d,--dump")
             ->description("print the tables on standard output as one JSON object")] =
       Action::Kind::kDump;
@@ -126,14 +173,54 @@ const char* LongName(Action::Kind kind) {
       return "--run";
     case Action::Kind::kDump:
       return "--dump";
+    case Action::Kind::kImport:
+      return "--import";
+    case Action::Kind::kFormat:
+      return "--format";
+    case Action::Kind::kCount:
+      return "--count";
+    case Action::Kind::kSeed:
+      return "--seed";
+    case Action::Kind::kRandomVectors:
+      return "--random-vectors";
+    case Action::Kind::kExhaustiveVectors:
+      return "--exhaustive-vectors";
   }
   return "";
+}
+
+// Imports need a format, counts and seeds whole numbers, and the files of
+// both are files: standard input or output ("-") is refused for them.
+std::string CheckImportSettings(const std::vector<Action>& actions) {
+  std::string format = kDefaultFormat;
+  for (const Action& action : actions) {
+    const bool import_or_write = action.kind == Action::Kind::kImport ||
+                                 action.kind == Action::Kind::kRandomVectors ||
+                                 action.kind == Action::Kind::kExhaustiveVectors;
+    if (import_or_write && action.file == "-") {
+      return std::string(LongName(action.kind)) + " cannot be '-' (standard input or output)";
+    }
+    if (action.kind == Action::Kind::kFormat) format = action.file;
+    if (action.kind == Action::Kind::kImport && !ChooseFormat(format, action.file)) {
+      return "--import '" + action.file +
+             "': the format is not known from the file name; give --format bench, aiger or blif "
+             "before it";
+    }
+    std::uint64_t value = 0;
+    if ((action.kind == Action::Kind::kCount || action.kind == Action::Kind::kSeed) &&
+        !ParseWholeNumber(action.file, value)) {
+      return std::string(LongName(action.kind)) + " '" + action.file +
+             "' is not a whole number from 0 to 18446744073709551615";
+    }
+  }
+  return {};
 }
 
 // What makes a list of actions meaningless even though every option parsed;
 // empty when there is nothing.
 std::string CheckActions(const std::vector<Action>& actions) {
   if (actions.empty()) return "no action given";
+  if (std::string problem = CheckImportSettings(actions); !problem.empty()) return problem;
   auto last_run = std::find_if(actions.rbegin(), actions.rend(),
                                [](const Action& a) { return a.kind == Action::Kind::kRun; });
   for (auto after = actions.rbegin(); after != last_run; ++after) {
@@ -175,8 +262,21 @@ ParseOutcome UsageError(const std::string& message) {
 // The position of the "--" that ends the options, or argc. An option that
 // takes a file takes the next argument whatever it is, "--" included.
 int EndOfOptions(int argc, const char* const* argv) {
-  static const char* const kTakesFile[] = {"-l",       "--load", "-o", "--output", "-e",
-                                           "--expect", "--vcd",  "-r", "--run"};
+  static const char* const kTakesFile[] = {"-l",
+                                           "--load",
+                                           "-o",
+                                           "--output",
+                                           "-e",
+                                           "--expect",
+                                           "--vcd",
+                                           "-r",
+                                           "--run",
+                                           "--import",
+                                           "--format",
+                                           "--count",
+                                           "--seed",
+                                           "--random-vectors",
+                                           "--exhaustive-vectors"};
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--") == 0) return i;
     for (const char* option : kTakesFile) {
@@ -190,6 +290,12 @@ int EndOfOptions(int argc, const char* const* argv) {
 }
 
 }  // namespace
+
+bool ParseWholeNumber(const std::string& text, std::uint64_t& value) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size();
+}
 
 ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
   CLI::App app{kDescription, "gatesim"};

@@ -2,6 +2,7 @@
 // the window's matching button does, checked as a whole before any runs.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,10 +10,27 @@
 namespace gatesim {
 
 struct Action {
-  enum class Kind { kLoad, kOutput, kExpect, kVcd, kRun, kDump };
+  enum class Kind {
+    kLoad,
+    kOutput,
+    kExpect,
+    kVcd,
+    kRun,
+    kDump,
+    kImport,             // file: a circuit in the format that kFormat chose last
+    kFormat,             // file: "bench", "aiger", "blif" or "auto" for the imports after it
+    kCount,              // file: the number of vectors the random writes after it write
+    kSeed,               // file: the seed of the random writes after it
+    kRandomVectors,      // file: where to write random vectors for the current inputs
+    kExhaustiveVectors,  // file: where to write every vector of the current inputs
+  };
   Kind kind;
   std::string file;  // empty for kDump; empty for kExpect or kVcd turns that off
 };
+
+inline constexpr const char* kDefaultFormat = "auto";
+inline constexpr std::uint64_t kDefaultVectorCount = 1000;
+inline constexpr std::uint64_t kDefaultSeed = 1;
 
 struct CommandLine {
   bool quiet = false;
@@ -32,5 +50,9 @@ struct ParseOutcome {
 };
 
 ParseOutcome ParseCommandLine(int argc, const char* const* argv);
+
+// `text` as a whole number without sign that fits in 64 bits; false when it
+// is not one.
+bool ParseWholeNumber(const std::string& text, std::uint64_t& value);
 
 }  // namespace gatesim
