@@ -18,6 +18,7 @@
 #include "import/circuit_import.h"
 #include "import/vector_writer.h"
 #include "io/file_identity.h"
+#include "io/input_file.h"
 #include "io/quoting.h"
 #include "io/text_input.h"
 #include "network/description_reader.h"
@@ -217,10 +218,11 @@ struct Session {
     if (explain) observers.Add(&explainer);
     VcdWriter vcd;
     if (!vcd_path.empty()) {
-      // The waveform file is only touched once the vector file is known to open.
-      TextInput probe;
+      // The waveform file is only touched once the vector file is known to
+      // be readable; it is not opened to find out, which would take a FIFO's
+      // writer away from the run.
       if (files.options.input_descriptor < 0) {
-        if (FileStatus error = probe.Open(files.vectors)) return {error, {}};
+        if (FileStatus error = CheckReadable(files.vectors)) return {error, {}};
       }
       if (FileStatus error = vcd.Open(vcd_path)) return {error, {}};
       observers.Add(&vcd);

@@ -20,6 +20,14 @@ FileStatus OpenForReading(const std::string& path, int& fd) {
   return std::nullopt;
 }
 
+FileStatus CheckReadable(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return ErrorFromErrno(path, errno);
+  if (S_ISDIR(info.st_mode)) return ErrorFromErrno(path, EISDIR);
+  if (::access(path.c_str(), R_OK) != 0) return ErrorFromErrno(path, errno);
+  return std::nullopt;
+}
+
 bool IsStreaming(int fd) {
   struct stat info {};
   return ::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode) && !S_ISBLK(info.st_mode);

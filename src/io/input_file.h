@@ -13,6 +13,10 @@ namespace gatesim {
 // "Is a directory" before anything is read from it; on any error `fd` is -1.
 FileStatus OpenForReading(const std::string& path, int& fd);
 
+// The error OpenForReading would give, found without opening: opening a
+// FIFO to look would take its writer's one connection.
+FileStatus CheckReadable(const std::string& path);
+
 // True for a pipe, a FIFO, a terminal or a socket: bytes that arrive over
 // time, where a read returns what has come so far.
 bool IsStreaming(int fd);

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <mutex>
 #include <thread>
@@ -87,6 +88,8 @@ TEST_F(StandardStreams, CopyStopsQuietlyWhenItsReaderGoesAway) {
 // A FIFO whose writer pauses after the first vector: its line must come out
 // while the writer still waits, not when the input ends.
 TEST_F(StandardStreams, SlowInputGivesEachLineAsItsVectorArrives) {
+  // A run that drops the FIFO must fail this test, not end the process.
+  std::signal(SIGPIPE, SIG_IGN);
   for (const char* observe : {"", "--vcd w.vcd"}) {  // the compiled and the literal path
     const std::string fifo = dir_.File("slow.vec");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
