@@ -57,13 +57,26 @@ export DISPLAY=":$(head -1 "$work/display")"
 unset WAYLAND_DISPLAY
 export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work"
 
-twm -display "$DISPLAY" -f "$root/scripts/screenshot.twmrc" >/dev/null 2>&1 &
-pids+=($!)
+# On a busy machine the new server may not answer at once, and a twm that
+# cannot open the display exits: it is started again (three times at most).
 # twm makes its own windows once it manages the screen.
-for _ in $(seq 100); do
-  xwininfo -root -children | grep -q '^ *[1-9][0-9]* child' && break
-  sleep 0.05
-done
+start_twm() {
+  local twm_pid
+  for _ in 1 2 3; do
+    twm -display "$DISPLAY" -f "$root/scripts/screenshot.twmrc" >"$work/twm.log" 2>&1 &
+    twm_pid=$!
+    pids+=("$twm_pid")
+    for _ in $(seq 100); do
+      kill -0 "$twm_pid" 2>/dev/null || break
+      xwininfo -root -children 2>/dev/null | grep -q '^ *[1-9][0-9]* child' && return 0
+      sleep 0.1
+    done
+    kill "$twm_pid" 2>/dev/null || true
+    sleep 0.5
+  done
+  return 1
+}
+start_twm || { echo "screenshot.sh: twm did not start" >&2; cat "$work/twm.log" >&2; exit 2; }
 
 # Started in an empty folder: nothing is clicked, so nothing is written there.
 (cd "$work" && exec "$gui") &
@@ -114,10 +127,16 @@ echo "screenshot: $shot"
 dialogs_off_screen=0
 check_dialog() {
   local button="$1" y="$2" dialog dx dy dw dh
-  xdotool mousemove --window "$window" 196 "$y" click 1
-  dialog="$(timeout 10 xdotool search --sync --onlyvisible --name '^(Open|Save As)$' | head -1 || true)"
+  # A click can land on the frame of the dialog closed just before, which
+  # twm takes away a moment after the dialog: clicked again, up to 3 times
+  # (a click on the window while a dialog is open does nothing).
+  for _ in 1 2 3; do
+    xdotool mousemove --window "$window" 196 "$y" click 1
+    dialog="$(timeout 5 xdotool search --sync --onlyvisible --name '^(Open|Save As)$' | head -1 || true)"
+    [ -z "$dialog" ] || break
+  done
   if [ -z "$dialog" ]; then
-    echo "screenshot.sh: $button opened no dialog within 10 s" >&2
+    echo "screenshot.sh: $button opened no dialog after 3 clicks" >&2
     return 1
   fi
   if ! wait_for_frame "$dialog"; then
@@ -147,11 +166,14 @@ if $dialogs; then
   done
 fi
 
-# The right button on the title bar closes the window (see screenshot.twmrc).
-close_from_title_bar "$window"
+# The right button on the title bar closes the window (see screenshot.twmrc),
+# clicked again if it landed on a dialog's frame that was still going away.
+for _ in 1 2 3; do
+  close_from_title_bar "$window" 2>/dev/null || true
+  for _ in $(seq 50); do kill -0 "$gui_pid" 2>/dev/null || break 2; sleep 0.1; done
+done
 
 status=0
-for _ in $(seq 100); do kill -0 "$gui_pid" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$gui_pid" 2>/dev/null; then
   echo "screenshot.sh: the window did not close" >&2
   kill "$gui_pid"
