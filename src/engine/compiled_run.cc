@@ -93,12 +93,16 @@ class CompiledRun {
       prepared_ = true;
     }
     if (parallel_ok_ && parallel_.Evaluate(BlockBytes(count, bytes))) {
-      const std::string& lines = parallel_.Lines();
-      const std::size_t length = parallel_.LineLength();
+      const bool three_valued = parallel_.ThreeValued();
+      if (count == kBlockVectors) {
+        ++counts_.full_blocks;
+        counts_.full_three_valued_blocks += three_valued;
+      }
       for (std::size_t lane = 0; lane < count; ++lane) {
-        Count(1);
+        Count(parallel_.Passes(lane));
         ++counts_.block_vectors;
-        if (!sink_(std::string_view(lines.data() + lane * length, length))) {
+        counts_.three_valued_block_vectors += three_valued;
+        if (!sink_(parallel_.Line(lane))) {
           pending_lane_ = lane;
           return false;
         }

@@ -1,6 +1,6 @@
 #include "engine/parallel_evaluator.h"
 
-#include <iterator>
+#include "engine/lane_words.h"
 
 namespace gatesim {
 
@@ -14,88 +14,35 @@ ParallelEvaluator::ParallelEvaluator(const CompiledNetwork& network) : network_(
     seen[inputs[p]] = true;
     input_positions_.push_back({static_cast<std::uint32_t>(p), inputs[p], true});
   }
+  const auto signals = static_cast<std::uint32_t>(network.signal_count());
+  extra_ = {signals, signals + 1, signals + 2, signals + 3};
 }
-
-namespace {
-
-constexpr std::uint32_t kNone = UINT32_MAX;
-
-// What the values at the start of a block say about each gate and signal.
-struct Liveness {
-  std::vector<bool> live;                       // per gate
-  std::vector<bool> defined;                    // per signal, after the live gates
-  std::vector<bool> dynamic;                    // per signal: may change within a block
-  std::vector<std::uint32_t> last_live_driver;  // per signal, or kNone
-  // Read by some gate before any live gate drove it: its vector value counts.
-  std::vector<bool> read_from_vector;
-};
-
-// In list order, a gate is live when each input is an input name, driven by
-// an earlier live gate, or defined.
-Liveness FindLiveGates(const CompiledNetwork& net, const std::vector<std::int8_t>& values) {
-  const std::size_t signals = net.signal_count();
-  Liveness found{std::vector<bool>(net.gate_count()), std::vector<bool>(signals),
-                 std::vector<bool>(signals), std::vector<std::uint32_t>(signals, kNone),
-                 std::vector<bool>(signals)};
-  for (std::size_t s = 0; s < signals; ++s) found.defined[s] = values[s] != kUndefined;
-  for (std::uint32_t s : net.input_signals) found.defined[s] = found.dynamic[s] = true;
-  for (std::size_t g = 0; g < net.gate_count(); ++g) {
-    bool ready = true;
-    for (std::uint32_t p = net.pin_begin[g]; p < net.out_begin[g]; ++p) {
-      if (!found.defined[net.pins[p]]) ready = false;
-      if (found.last_live_driver[net.pins[p]] == kNone) found.read_from_vector[net.pins[p]] = true;
-    }
-    if (!ready) continue;
-    found.live[g] = true;
-    for (std::uint32_t p = net.out_begin[g]; p < net.pin_begin[g + 1]; ++p) {
-      found.defined[net.pins[p]] = found.dynamic[net.pins[p]] = true;
-      found.last_live_driver[net.pins[p]] = static_cast<std::uint32_t>(g);
-    }
-  }
-  return found;
-}
-
-// A signal that a live gate drives after a gate read it: an input name is
-// set afresh by every vector, so the reader saw this vector's value;
-// anything else would be the last vector's.
-bool HasStaleRead(const CompiledNetwork& net, const Liveness& liveness) {
-  std::vector<bool> is_input(net.signal_count());
-  for (std::uint32_t s : net.input_signals) is_input[s] = true;
-  for (std::size_t g = 0; g < net.gate_count(); ++g) {
-    for (std::uint32_t p = net.pin_begin[g]; p < net.out_begin[g]; ++p) {
-      std::uint32_t driver = liveness.last_live_driver[net.pins[p]];
-      if (driver != kNone && driver > g && !is_input[net.pins[p]]) return true;
-    }
-  }
-  return false;
-}
-
-}  // namespace
 
 bool ParallelEvaluator::Prepare(const std::vector<std::int8_t>& values) {
   const CompiledNetwork& net = network_;
-  const Liveness liveness = FindLiveGates(net, values);
-  if (HasStaleRead(net, liveness)) return false;
+  liveness_ = FindLiveGates(net, values);
+  two_valued_ok_ = three_valued_ok_ = three_valued_built_ = false;
+  if (HasStaleRead(net, liveness_)) return false;
+  two_valued_ok_ = true;
   for (std::uint32_t s : net.output_signals) {
-    if (!liveness.defined[s]) return false;
+    if (!liveness_.defined[s]) two_valued_ok_ = false;
   }
+  three_valued_ok_ = !ReadsInputNameBeforeLiveDriver(net, liveness_);
+  if (!two_valued_ok_ && !three_valued_ok_) return false;
 
   checked_positions_.clear();
   for (InputPosition& input : input_positions_) {
-    input.checked =
-        liveness.last_live_driver[input.signal] == kNone || liveness.read_from_vector[input.signal];
+    input.checked = liveness_.last_live_driver[input.signal] == kNoGate ||
+                    liveness_.read_from_vector[input.signal];
     if (input.checked) checked_positions_.push_back(input.position);
   }
-  BuildProgram(liveness.live);
-  ResetWords(values, liveness.dynamic);
+  if (two_valued_ok_) BuildProgram(liveness_.live);
+  ResetWords(values, liveness_.dynamic);
   return true;
 }
 
 void ParallelEvaluator::BuildProgram(const std::vector<bool>& live) {
   const CompiledNetwork& net = network_;
-  zeros_ = static_cast<std::uint32_t>(net.signal_count());
-  ones_ = zeros_ + 1;
-  scratch_ = zeros_ + 2;
   steps_.clear();
   const std::uint32_t* pins = net.pins.data();
   for (std::size_t g = 0; g < net.gate_count(); ++g) {
@@ -109,13 +56,18 @@ void ParallelEvaluator::BuildProgram(const std::vector<bool>& live) {
 void ParallelEvaluator::ResetWords(const std::vector<std::int8_t>& values,
                                    const std::vector<bool>& dynamic) {
   const std::size_t signals = network_.signal_count();
-  words_.assign(signals + 3, 0);
-  words_[ones_] = ~std::uint64_t{0};
+  words_.assign(signals + 4, 0);
+  defined_.assign(signals + 4, kAllLanes);
+  words_[extra_.ones] = kAllLanes;
+  blank_.assign(signals, false);
   dynamic_.clear();
   for (std::size_t s = 0; s < signals; ++s) {
-    words_[s] = values[s] == 1 ? ~std::uint64_t{0} : 0;
+    words_[s] = values[s] == 1 ? kAllLanes : 0;
+    blank_[s] = values[s] == kNotEntered;
+    defined_[s] = values[s] == 0 || values[s] == 1 ? kAllLanes : 0;
     if (dynamic[s]) dynamic_.push_back(static_cast<std::uint32_t>(s));
   }
+  defined_stale_ = false;
 }
 
 void ParallelEvaluator::AddGate(GateType type, const std::uint32_t* inputs, std::size_t input_count,
@@ -126,17 +78,17 @@ void ParallelEvaluator::AddGate(GateType type, const std::uint32_t* inputs, std:
   const GateType fold = type == GateType::kNot ? GateType::kAnd : type;
   if (input_count == 0) {
     // The value of a gate without inputs: and 1, the others 0.
-    std::uint32_t constant = type == GateType::kAnd ? ones_ : zeros_;
+    std::uint32_t constant = type == GateType::kAnd ? extra_.ones : extra_.zeros;
     steps_.push_back({constant, constant, outputs[0], GateType::kAnd});
   } else if (input_count == 1) {
     // x op x is x for and and or (and ~x for NAND); xor needs x ^ 0.
-    std::uint32_t other = type == GateType::kXor ? zeros_ : inputs[0];
+    std::uint32_t other = type == GateType::kXor ? extra_.zeros : inputs[0];
     steps_.push_back({inputs[0], other, outputs[0], type});
   } else {
     std::uint32_t folded = inputs[0];
     for (std::size_t i = 1; i + 1 < input_count; ++i) {
-      steps_.push_back({folded, inputs[i], scratch_, fold});
-      folded = scratch_;
+      steps_.push_back({folded, inputs[i], extra_.fold, fold});
+      folded = extra_.fold;
     }
     steps_.push_back({folded, inputs[input_count - 1], outputs[0], type});
   }
@@ -145,18 +97,31 @@ void ParallelEvaluator::AddGate(GateType type, const std::uint32_t* inputs, std:
   }
 }
 
-bool ParallelEvaluator::Evaluate(const char* bytes) {
-  const std::size_t n = network_.input_signals.size();
-  const std::size_t stride = n + 1;
-  // Checked before anything changes: the words of the last block must stay
-  // intact for Commit(). "0" and "1" differ from 0x30 in bit 0 only.
+// "0" and "1" differ from 0x30 in bit 0 only.
+bool ParallelEvaluator::CheckedDefined(const char* bytes) const {
+  const std::size_t stride = network_.input_signals.size() + 1;
   unsigned bad = 0;
   for (std::size_t lane = 0; lane < kBlockVectors; ++lane) {
     const unsigned char* vector = reinterpret_cast<const unsigned char*>(bytes + lane * stride);
     for (std::uint32_t position : checked_positions_) bad |= (vector[position] ^ 0x30u) & ~1u;
   }
-  if (bad) return false;
+  return bad == 0;
+}
 
+// Decided before anything changes: the words of the last block must stay
+// intact for Commit() when neither program takes this one.
+bool ParallelEvaluator::Evaluate(const char* bytes) {
+  if (two_valued_ok_ && CheckedDefined(bytes)) {
+    EvaluateTwoValued(bytes);
+    return true;
+  }
+  if (!three_valued_ok_) return false;
+  EvaluateThreeValued(bytes);
+  return true;
+}
+
+void ParallelEvaluator::EvaluateTwoValued(const char* bytes) {
+  const std::size_t stride = network_.input_signals.size() + 1;
   for (auto [position, signal, checked] : input_positions_) {
     std::uint64_t word = 0;
     const char* column = bytes + position;
@@ -165,46 +130,93 @@ bool ParallelEvaluator::Evaluate(const char* bytes) {
     }
     words_[signal] = word;
   }
-
-  // Every rule is one of three folds of two words, possibly inverted;
-  // computing all three and selecting with masks avoids a branch per step.
-  struct Select {
-    std::uint64_t all, any, parity, invert;
-  };
-  constexpr std::uint64_t kOnes = ~std::uint64_t{0};
-  // Indexed by GateType, in the order of kGateTypeNames.
-  static constexpr Select kSelect[] = {
-      {kOnes, 0, 0, kOnes},  // not: NAND
-      {0, kOnes, 0, 0},      // or
-      {kOnes, 0, 0, 0},      // and
-      {0, 0, kOnes, 0},      // xor
-  };
-  static_assert(std::size(kSelect) == kGateTypeCount);
-  static_assert(GateTypeName(GateType::kNot) == "not" && GateTypeName(GateType::kOr) == "or" &&
-                GateTypeName(GateType::kAnd) == "and" && GateTypeName(GateType::kXor) == "xor");
   std::uint64_t* words = words_.data();
   for (const Step& step : steps_) {
-    const std::uint64_t a = words[step.a], b = words[step.b];
-    const Select& select = kSelect[static_cast<int>(step.type)];
-    words[step.out] =
-        (((a & b) & select.all) | ((a | b) & select.any) | ((a ^ b) & select.parity)) ^
-        select.invert;
+    words[step.out] = ApplyWordRule(step.type, words[step.a], words[step.b]);
   }
-  FormatLines();
-  return true;
+  three_valued_ = false;
+  defined_stale_ = true;
+  second_pass_ = 0;
+  FormatLines(0);
 }
 
-void ParallelEvaluator::FormatLines() {
-  const auto& outputs = network_.output_signals;
-  const std::size_t length = LineLength();
-  lines_.assign(kBlockVectors * length, '\n');
-  for (std::size_t j = 0; j < outputs.size(); ++j) {
-    std::uint64_t word = words_[outputs[j]];
-    char* column = lines_.data() + j;
-    for (std::size_t lane = 0; lane < kBlockVectors; ++lane) {
-      column[lane * length] = static_cast<char>('0' + ((word >> lane) & 1));
-    }
+void ParallelEvaluator::EvaluateThreeValued(const char* bytes) {
+  if (!three_valued_built_) {
+    three_valued_program_.Build(network_, liveness_, blank_, extra_);
+    three_valued_built_ = true;
   }
+  if (defined_stale_) {
+    for (std::uint32_t s : dynamic_) defined_[s] = kAllLanes;
+    defined_stale_ = false;
+  }
+  const std::size_t stride = network_.input_signals.size() + 1;
+  for (auto [position, signal, checked] : input_positions_) {
+    std::uint64_t value = 0, defined = 0;
+    const unsigned char* column = reinterpret_cast<const unsigned char*>(bytes + position);
+    for (std::size_t lane = 0; lane < kBlockVectors; ++lane) {
+      const unsigned c = column[lane * stride];
+      value |= static_cast<std::uint64_t>(c & 1) << lane;
+      defined |= static_cast<std::uint64_t>(((c ^ 0x30u) & ~1u) == 0) << lane;
+    }
+    words_[signal] = value;
+    defined_[signal] = defined;
+  }
+  const std::uint64_t defined_new = three_valued_program_.Run(words_.data(), defined_.data());
+  std::uint64_t undefined_output = 0;
+  for (std::uint32_t s : network_.output_signals) undefined_output |= ~defined_[s];
+  three_valued_ = true;
+  second_pass_ = undefined_output & defined_new;
+  FormatLines(undefined_output);
+}
+
+// Lines of equal length when no output is undefined in any lane, written
+// column by column; otherwise lane by lane.
+void ParallelEvaluator::FormatLines(std::uint64_t undefined_lanes) {
+  const auto& outputs = network_.output_signals;
+  const std::size_t length = outputs.size() + 1;
+  line_starts_.clear();
+  if (undefined_lanes == 0) {
+    lines_.assign(kBlockVectors * length, '\n');
+    for (std::size_t j = 0; j < outputs.size(); ++j) {
+      std::uint64_t word = words_[outputs[j]];
+      char* column = lines_.data() + j;
+      for (std::size_t lane = 0; lane < kBlockVectors; ++lane) {
+        column[lane * length] = static_cast<char>('0' + ((word >> lane) & 1));
+      }
+    }
+    return;
+  }
+  lines_.clear();
+  for (std::size_t lane = 0; lane < kBlockVectors; ++lane) {
+    line_starts_.push_back(static_cast<std::uint32_t>(lines_.size()));
+    for (std::uint32_t s : outputs) {
+      if ((defined_[s] >> lane) & 1) {
+        lines_ += static_cast<char>('0' + ((words_[s] >> lane) & 1));
+      } else {
+        lines_ += "-1";
+      }
+    }
+    lines_ += '\n';
+  }
+  line_starts_.push_back(static_cast<std::uint32_t>(lines_.size()));
+}
+
+std::string_view ParallelEvaluator::Line(std::size_t lane) const {
+  if (line_starts_.empty()) {
+    const std::size_t length = network_.output_signals.size() + 1;
+    return std::string_view(lines_).substr(lane * length, length);
+  }
+  return std::string_view(lines_).substr(line_starts_[lane],
+                                         line_starts_[lane + 1] - line_starts_[lane]);
+}
+
+std::int8_t ParallelEvaluator::Value(std::uint32_t index, std::size_t lane) const {
+  const bool defined =
+      ((defined_[index] >> lane) & 1) || (defined_stale_ && liveness_.dynamic[index]);
+  if (!defined) {
+    return blank_[index] ? kNotEntered : kUndefined;
+  }
+  return static_cast<std::int8_t>((words_[index] >> lane) & 1);
 }
 
 void ParallelEvaluator::Commit(std::size_t lane, std::vector<std::int8_t>& values) const {
