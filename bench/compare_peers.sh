@@ -20,7 +20,8 @@
 # Times are wall-clock seconds of the whole process (load or start-up, every
 # vector, output file written); "cpu" is user + system time. The ratio is
 # gatesim / Verilator, both measured in this run; "with build" adds
-# Verilator's build time to its run.
+# Verilator's build time to its run. The script exits with 1 when gatesim's
+# output differs from Verilator's on any circuit.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -29,7 +30,7 @@ BENCH_KIT=${BENCH_KIT:-$ROOT/../shared/bench}
 BENCH_KIT=$(cd "$BENCH_KIT" && pwd)
 NETLISTS=$(cd "${NETLISTS:-$BENCH_KIT/../netlists}" && pwd)
 WORK=${WORK:-/tmp/gatesim-peers}
-RUNS=3 COUNT=100000 ICARUS=0 KEEP=0
+RUNS=3 COUNT=100000 ICARUS=0 KEEP=0 STATUS=0
 while getopts "r:n:ik" opt; do
   case $opt in
     r) RUNS=$OPTARG ;; n) COUNT=$OPTARG ;; i) ICARUS=1 ;; k) KEEP=1 ;;
@@ -60,7 +61,10 @@ time_once() {
 }
 
 median() { python3 -c "import sys; v = sorted(float(x) for x in sys.argv[1:]); print('%.3f' % v[len(v) // 2])" "$@"; }
-ratio() { python3 -c "import sys; print('%.2f' % (float(sys.argv[1]) / float(sys.argv[2])))" "$1" "$2"; }
+# ratio A B [DIGITS]: A / B, or "-" when B is 0 (a run too short to time).
+ratio() {
+  python3 -c "import sys; a, b = float(sys.argv[1]), float(sys.argv[2]); print('%.*f' % (int(sys.argv[3]), a / b) if b > 0 else '-')" "$1" "$2" "${3:-2}"
+}
 
 # Prepares NAME: WORK/NAME/NAME.bench, NAME.desc (compact), vectors.
 prepare() {
@@ -89,7 +93,7 @@ for name in "${CIRCUITS[@]}"; do
     echo "== $name: building with Verilator" >&2
     "$BENCH_KIT/peers/run_peers.sh" -p verilator -w "$dir/peers" "$dir/$name.bench" "$COUNT" >"$dir/peers.log"
   fi
-  build=$(grep "peer=verilator phase=build" "$dir/peers.log" | sed -E 's/.*median_s=([0-9.]+).*/\1/')
+  build=$(grep "peer=verilator phase=build" "$dir/peers.log" | sed -E 's/.* median_s=([0-9.]+).*/\1/')
   sim=$dir/peers/verilator/obj_dir/sim
   cmp -s "$dir/vec_$COUNT.tbvec" "$dir/peers/vec_${COUNT}_s1.tbvec" ||
     { echo "$name: the peers' vectors differ from gatesim's" >&2; exit 1; }
@@ -101,19 +105,19 @@ for name in "${CIRCUITS[@]}"; do
     read -r w c < <(time_once "$GATESIM" -q -l "$dir/$name.desc" -o "$dir/out_gatesim.txt" -r "$dir/vec_$COUNT.vec")
     walls_g+=("$w") cpus_g+=("$c")
   done
-  if cmp -s "$dir/out_gatesim.txt" "$dir/out_verilator.txt"; then same=identical; else same=DIFFERENT; fi
+  if cmp -s "$dir/out_gatesim.txt" "$dir/out_verilator.txt"; then same=identical; else same=DIFFERENT STATUS=1; fi
   g=$(median "${walls_g[@]}") v=$(median "${walls_v[@]}")
   gc=$(median "${cpus_g[@]}") vc=$(median "${cpus_v[@]}")
-  row="| $name | $gates | $COUNT | $g ($gc) | $v ($vc) | $(ratio "$g" "$v") ($(ratio "$gc" "$vc")) | $build | $(python3 -c "print('%.4f' % ($g / ($v + $build)))") | $same |"
+  row="| $name | $gates | $COUNT | $g ($gc) | $v ($vc) | $(ratio "$g" "$v") ($(ratio "$gc" "$vc")) | $build | $(ratio "$g" "$(python3 -c "print($v + $build)")" 4) | $same |"
 
   if [ "$ICARUS" = 1 ]; then
     icount=${ICARUS_VECTORS:-$([ "$name" = multiplier ] && echo 100 || echo 1000)}
     echo "== $name: Icarus Verilog on $icount vectors" >&2
     prepare "$name" "$icount"
     "$BENCH_KIT/peers/run_peers.sh" -p icarus -w "$dir/peers" "$dir/$name.bench" "$icount" >"$dir/icarus.log"
-    irun=$(grep "peer=icarus phase=run" "$dir/icarus.log" | sed -E 's/.*median_s=([0-9.]+).*/\1/')
+    irun=$(grep "peer=icarus phase=run" "$dir/icarus.log" | sed -E 's/.* median_s=([0-9.]+).*/\1/')
     read -r w c < <(time_once "$GATESIM" -q -l "$dir/$name.desc" -o "$dir/out_gatesim_$icount.txt" -r "$dir/vec_$icount.vec")
-    cmp -s "$dir/out_gatesim_$icount.txt" "$dir/peers/out_icarus.txt" && isame=identical || isame=DIFFERENT
+    cmp -s "$dir/out_gatesim_$icount.txt" "$dir/peers/out_icarus.txt" && isame=identical || isame=DIFFERENT STATUS=1
     row="$row Icarus $icount vectors: $irun s, gatesim $w s, ratio $(ratio "$w" "$irun"), $isame |"
   else
     row="$row |"
@@ -128,3 +132,5 @@ echo
 echo "| circuit | gates | vectors | gatesim s | Verilator run s | ratio gatesim / Verilator | Verilator build s | ratio with build | output | Icarus |"
 echo "|---|---|---|---|---|---|---|---|---|---|"
 printf '%s\n' "${TABLE[@]}"
+[ "$STATUS" = 0 ] || echo "gatesim's output differs from Verilator's (DIFFERENT above)" >&2
+exit "$STATUS"
