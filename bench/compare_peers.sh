@@ -4,9 +4,13 @@
 # descriptions so that every tool reads the same bits, and checks that
 # gatesim's output file is byte-identical to Verilator's.
 #
-# usage: bench/compare_peers.sh [-r RUNS] [-n VECTORS] [-i] [-k] [CIRCUIT...]
+# usage: bench/compare_peers.sh [-r RUNS] [-n VECTORS] [-x PERCENTS] [-i] [-k] [CIRCUIT...]
 #   -r RUNS     timed runs per tool, alternating, median reported (default 3)
 #   -n VECTORS  random vectors (default 100000, seed 1)
+#   -x PERCENTS also run gatesim on the same vectors with PERCENT% of the
+#               lines holding one "x" at a random position (default "1 10";
+#               "" for none): time, ratio to the all-0/1 time, share of
+#               vectors evaluated in blocks of 64 (from --stats)
 #   -i          also run Icarus Verilog, on ICARUS_VECTORS (default 1000;
 #               100 for the EPFL multiplier): it takes minutes per 100,000
 #   -k          keep the Verilator build of an earlier run of this script
@@ -30,11 +34,11 @@ BENCH_KIT=${BENCH_KIT:-$ROOT/../shared/bench}
 BENCH_KIT=$(cd "$BENCH_KIT" && pwd)
 NETLISTS=$(cd "${NETLISTS:-$BENCH_KIT/../netlists}" && pwd)
 WORK=${WORK:-/tmp/gatesim-peers}
-RUNS=3 COUNT=100000 ICARUS=0 KEEP=0 STATUS=0
-while getopts "r:n:ik" opt; do
+RUNS=3 COUNT=100000 ICARUS=0 KEEP=0 STATUS=0 XPERCENTS="1 10"
+while getopts "r:n:x:ik" opt; do
   case $opt in
-    r) RUNS=$OPTARG ;; n) COUNT=$OPTARG ;; i) ICARUS=1 ;; k) KEEP=1 ;;
-    *) sed -n '2,24p' "$0"; exit 2 ;;
+    r) RUNS=$OPTARG ;; n) COUNT=$OPTARG ;; x) XPERCENTS=$OPTARG ;; i) ICARUS=1 ;; k) KEEP=1 ;;
+    *) sed -n '2,30p' "$0"; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -81,6 +85,34 @@ prepare() {
     --vec "$dir/vec_$count.vec" --tbvec "$dir/vec_$count.tbvec" >/dev/null 2>&1
 }
 
+# with_undefined PERCENT IN OUT [IN2 OUT2]: copies of vector files in which
+# PERCENT% of the lines (a seeded choice) hold one "x" at a random position;
+# the second pair gets the same lines and positions.
+with_undefined() {
+  [ -f "$3" ] && [ -z "${5:-}" -o -f "${5:-/}" ] && return
+  python3 - "$@" <<'PY'
+import random, sys
+percent, files = float(sys.argv[1]), sys.argv[2:]
+first = open(files[0], "rb").read().split(b"\n")
+rng = random.Random(2)
+chosen = rng.sample(range(len(first)), round(len(first) * percent / 100))
+places = {k: rng.randrange(len(first[k])) for k in chosen if first[k]}
+for source, target in zip(files[0::2], files[1::2]):
+    lines = open(source, "rb").read().split(b"\n")
+    for k, p in places.items():
+        lines[k] = lines[k][:p] + b"x" + lines[k][p + 1:]
+    open(target, "wb").write(b"\n".join(lines))
+PY
+}
+
+# blocks_share FILE...: the share of vectors that --stats reports in blocks.
+blocks_share() {
+  "$GATESIM" -q --stats "$@" 2>&1 >/dev/null | python3 -c "
+import re, sys
+m = re.search(r'(\d+) vectors, .*; (\d+) vectors in blocks', sys.stdin.read())
+print('%.1f%%' % (100.0 * int(m.group(2)) / int(m.group(1))) if m and int(m.group(1)) else '-')"
+}
+
 declare -a TABLE
 for name in "${CIRCUITS[@]}"; do
   dir=$WORK/$name
@@ -98,8 +130,14 @@ for name in "${CIRCUITS[@]}"; do
   cmp -s "$dir/vec_$COUNT.tbvec" "$dir/peers/vec_${COUNT}_s1.tbvec" ||
     { echo "$name: the peers' vectors differ from gatesim's" >&2; exit 1; }
 
+  declare -A walls_x=()
+  for p in $XPERCENTS; do with_undefined "$p" "$dir/vec_$COUNT.vec" "$dir/vec_${COUNT}_x$p.vec"; done
   walls_g=() cpus_g=() walls_v=() cpus_v=()
   for ((i = 0; i < RUNS; i++)); do
+    for p in $XPERCENTS; do
+      read -r w c < <(time_once "$GATESIM" -q -l "$dir/$name.desc" -o "$dir/out_gatesim_x$p.txt" -r "$dir/vec_${COUNT}_x$p.vec")
+      walls_x[$p]+="$w "
+    done
     read -r w c < <(time_once "$sim" "$dir/vec_$COUNT.tbvec" "$dir/out_verilator.txt")
     walls_v+=("$w") cpus_v+=("$c")
     read -r w c < <(time_once "$GATESIM" -q -l "$dir/$name.desc" -o "$dir/out_gatesim.txt" -r "$dir/vec_$COUNT.vec")
@@ -109,6 +147,10 @@ for name in "${CIRCUITS[@]}"; do
   g=$(median "${walls_g[@]}") v=$(median "${walls_v[@]}")
   gc=$(median "${cpus_g[@]}") vc=$(median "${cpus_v[@]}")
   row="| $name | $gates | $COUNT | $g ($gc) | $v ($vc) | $(ratio "$g" "$v") ($(ratio "$gc" "$vc")) | $build | $(ratio "$g" "$(python3 -c "print($v + $build)")" 4) | $same |"
+  for p in $XPERCENTS; do
+    x=$(median ${walls_x[$p]})
+    row="$row $x ($(ratio "$x" "$g")x, $(blocks_share -l "$dir/$name.desc" -o "$dir/out_gatesim_x$p.txt" -r "$dir/vec_${COUNT}_x$p.vec") in blocks) |"
+  done
 
   if [ "$ICARUS" = 1 ]; then
     icount=${ICARUS_VECTORS:-$([ "$name" = multiplier ] && echo 100 || echo 1000)}
@@ -118,7 +160,14 @@ for name in "${CIRCUITS[@]}"; do
     irun=$(grep "peer=icarus phase=run" "$dir/icarus.log" | sed -E 's/.* median_s=([0-9.]+).*/\1/')
     read -r w c < <(time_once "$GATESIM" -q -l "$dir/$name.desc" -o "$dir/out_gatesim_$icount.txt" -r "$dir/vec_$icount.vec")
     cmp -s "$dir/out_gatesim_$icount.txt" "$dir/peers/out_icarus.txt" && isame=identical || isame=DIFFERENT STATUS=1
-    row="$row Icarus $icount vectors: $irun s, gatesim $w s, ratio $(ratio "$w" "$irun"), $isame |"
+    row="$row Icarus $icount vectors: $irun s, gatesim $w s, ratio $(ratio "$w" "$irun"), $isame"
+    for p in $XPERCENTS; do
+      with_undefined "$p" "$dir/vec_$icount.vec" "$dir/vec_${icount}_x$p.vec" "$dir/vec_$icount.tbvec" "$dir/vec_${icount}_x$p.tbvec"
+      read -r w c < <(time_once vvp -n "$dir/peers/icarus/sim.vvp" "+vec=$dir/vec_${icount}_x$p.tbvec" "+out=$dir/out_icarus_x$p.txt")
+      read -r gw c < <(time_once "$GATESIM" -q -l "$dir/$name.desc" -o "$dir/out_gatesim_${icount}_x$p.txt" -r "$dir/vec_${icount}_x$p.vec")
+      row="$row; $p% x: Icarus $w s, gatesim $gw s"
+    done
+    row="$row |"
   else
     row="$row |"
   fi
@@ -129,8 +178,13 @@ done
 echo
 echo "gatesim: $GATESIM; $RUNS runs each, alternating; median wall seconds (cpu seconds)"
 echo
-echo "| circuit | gates | vectors | gatesim s | Verilator run s | ratio gatesim / Verilator | Verilator build s | ratio with build | output | Icarus |"
-echo "|---|---|---|---|---|---|---|---|---|---|"
+header="| circuit | gates | vectors | gatesim s | Verilator run s | ratio gatesim / Verilator | Verilator build s | ratio with build | output |"
+rule="|---|---|---|---|---|---|---|---|---|"
+for p in $XPERCENTS; do
+  header="$header gatesim, $p% of lines with one x: s (vs 0/1, in blocks) |" rule="$rule---|"
+done
+echo "$header Icarus |"
+echo "$rule---|"
 printf '%s\n' "${TABLE[@]}"
 [ "$STATUS" = 0 ] || echo "gatesim's output differs from Verilator's (DIFFERENT above)" >&2
 exit "$STATUS"
