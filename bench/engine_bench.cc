@@ -112,23 +112,25 @@ void BM_EvaluateCompiled(benchmark::State& state, Kind kind) {
   SetLabel(state, tables);
 }
 
-// 64 vectors per iteration, one bit each (networks in driving order only).
+// 64 vectors per word, one bit each, range(1) words (networks in driving
+// order only).
 void BM_EvaluateBlock(benchmark::State& state, Kind kind) {
   const GeneratedNetwork& network = Network(kind, static_cast<int>(state.range(0)));
+  const auto words = static_cast<std::size_t>(state.range(1));
   NetworkTables tables = LoadWithPrimaryInputs(network);
   CompiledNetwork compiled = CompileNetwork(tables);
   std::vector<std::int8_t> values = InitialValues(compiled);
   ParallelEvaluator parallel(compiled);
-  std::string vectors = RandomVectors(network.primary_inputs, kBlockVectors, 3);
-  if (!parallel.Prepare(values) || !parallel.Evaluate(vectors.data())) {
-    state.SkipWithError("the network does not qualify for blocks of 64");
+  std::string vectors = RandomVectors(network.primary_inputs, kBlockVectors * words, 3);
+  if (!parallel.Prepare(values) || !parallel.Evaluate(vectors.data(), words)) {
+    state.SkipWithError("the network does not qualify for blocks");
     return;
   }
   for (auto _ : state) {
-    benchmark::DoNotOptimize(parallel.Evaluate(vectors.data()));
+    benchmark::DoNotOptimize(parallel.Evaluate(vectors.data(), words));
   }
   state.counters["gate_evals/s"] = benchmark::Counter(
-      static_cast<double>(state.iterations() * kBlockVectors * tables.GateList.size()),
+      static_cast<double>(state.iterations() * kBlockVectors * words * tables.GateList.size()),
       benchmark::Counter::kIsRate);
   SetLabel(state, tables);
 }
@@ -150,11 +152,12 @@ std::string WithUndefined(std::string vectors, std::size_t width, int percent) {
 // lines (most blocks then hold none), 10%, or all of them.
 void BM_EvaluateBlockUndefined(benchmark::State& state, Kind kind, int percent) {
   const GeneratedNetwork& network = Network(kind, static_cast<int>(state.range(0)));
+  const auto words = static_cast<std::size_t>(state.range(1));
   NetworkTables tables = LoadWithPrimaryInputs(network);
   CompiledNetwork compiled = CompileNetwork(tables);
   std::vector<std::int8_t> values = InitialValues(compiled);
   ParallelEvaluator parallel(compiled);
-  const std::size_t blocks = 16;
+  const std::size_t blocks = 16 / words;
   const std::size_t stride = network.primary_inputs + 1;
   std::string vectors =
       WithUndefined(RandomVectors(network.primary_inputs, blocks * kBlockVectors, 3),
@@ -165,12 +168,13 @@ void BM_EvaluateBlockUndefined(benchmark::State& state, Kind kind, int percent) 
   }
   std::size_t block = 0, three_valued = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(parallel.Evaluate(vectors.data() + block * kBlockVectors * stride));
+    benchmark::DoNotOptimize(
+        parallel.Evaluate(vectors.data() + block * words * kBlockVectors * stride, words));
     three_valued += parallel.ThreeValued();
     block = (block + 1) % blocks;
   }
   state.counters["gate_evals/s"] = benchmark::Counter(
-      static_cast<double>(state.iterations() * kBlockVectors * tables.GateList.size()),
+      static_cast<double>(state.iterations() * kBlockVectors * words * tables.GateList.size()),
       benchmark::Counter::kIsRate);
   state.counters["three_valued"] =
       static_cast<double>(three_valued) / static_cast<double>(state.iterations());
@@ -235,18 +239,27 @@ BENCHMARK_CAPTURE(BM_Load, layered, kLayered)
 
 BENCHMARK_CAPTURE(BM_EvaluateLiteral, multiplier, kMultiplier)->Arg(8)->Arg(16)->Arg(32);
 BENCHMARK_CAPTURE(BM_EvaluateCompiled, multiplier, kMultiplier)->Arg(8)->Arg(16)->Arg(32);
-BENCHMARK_CAPTURE(BM_EvaluateBlock, multiplier, kMultiplier)->Arg(8)->Arg(16)->Arg(32);
+BENCHMARK_CAPTURE(BM_EvaluateBlock, multiplier, kMultiplier)
+    ->ArgsProduct({{8, 16, 32}, {1, kMaxWords}});
 // The literal chain of 10000 takes minutes: its first vector runs 10000 passes.
 BENCHMARK_CAPTURE(BM_EvaluateLiteral, reverse_chain, kChain)->Arg(1000);
 BENCHMARK_CAPTURE(BM_EvaluateCompiled, reverse_chain, kChain)->Arg(1000)->Arg(10000);
-BENCHMARK_CAPTURE(BM_EvaluateBlockUndefined, multiplier_1_percent, kMultiplier, 1)->Arg(32);
-BENCHMARK_CAPTURE(BM_EvaluateBlockUndefined, multiplier_10_percent, kMultiplier, 10)->Arg(32);
-BENCHMARK_CAPTURE(BM_EvaluateBlockUndefined, multiplier_every_line, kMultiplier, 100)->Arg(32);
+BENCHMARK_CAPTURE(BM_EvaluateBlockUndefined, multiplier_1_percent, kMultiplier, 1)
+    ->Args({32, 1})
+    ->Args({32, kMaxWords});
+BENCHMARK_CAPTURE(BM_EvaluateBlockUndefined, multiplier_10_percent, kMultiplier, 10)
+    ->Args({32, 1})
+    ->Args({32, kMaxWords});
+BENCHMARK_CAPTURE(BM_EvaluateBlockUndefined, multiplier_every_line, kMultiplier, 100)
+    ->Args({32, 1})
+    ->Args({32, kMaxWords});
 BENCHMARK_CAPTURE(BM_EvaluateLiteral, layered, kLayered)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_EvaluateCompiled, layered, kLayered)->Arg(100000);
-BENCHMARK_CAPTURE(BM_EvaluateBlock, layered, kLayered)->Arg(100000);
+BENCHMARK_CAPTURE(BM_EvaluateBlock, layered, kLayered)
+    ->Args({100000, 1})
+    ->Args({100000, kMaxWords});
 
 BENCHMARK_CAPTURE(BM_Run, multiplier_literal, kMultiplier, Engine::kLiteral)
     ->Arg(16)
@@ -261,7 +274,9 @@ BENCHMARK_CAPTURE(BM_Run, multiplier_compiled_1_percent_x, kMultiplier, Engine::
 BENCHMARK_CAPTURE(BM_Run, multiplier_compiled_10_percent_x, kMultiplier, Engine::kCompiled, 10)
     ->Arg(64)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_EvaluateBlockUndefined, layered_10_percent, kLayered, 10)->Arg(100000);
+BENCHMARK_CAPTURE(BM_EvaluateBlockUndefined, layered_10_percent, kLayered, 10)
+    ->Args({100000, 1})
+    ->Args({100000, kMaxWords});
 BENCHMARK_CAPTURE(BM_Run, reverse_chain_compiled, kChain, Engine::kCompiled)
     ->Arg(10000)
     ->Unit(benchmark::kMillisecond);

@@ -1,6 +1,6 @@
 #include "engine/parallel_evaluator.h"
 
-#include "engine/lane_words.h"
+#include <algorithm>
 
 namespace gatesim {
 
@@ -56,18 +56,19 @@ void ParallelEvaluator::BuildProgram(const std::vector<bool>& live) {
 void ParallelEvaluator::ResetWords(const std::vector<std::int8_t>& values,
                                    const std::vector<bool>& dynamic) {
   const std::size_t signals = network_.signal_count();
-  words_.assign(signals + 4, 0);
-  defined_.assign(signals + 4, kAllLanes);
-  words_[extra_.ones] = kAllLanes;
+  words_.assign((signals + 4) * kSignalStride, kAllLanes);
+  std::fill_n(words_.begin() + extra_.zeros * kSignalStride, kMaxWords, 0);
   blank_.assign(signals, false);
   dynamic_.clear();
   for (std::size_t s = 0; s < signals; ++s) {
-    words_[s] = values[s] == 1 ? kAllLanes : 0;
+    std::fill_n(words_.begin() + s * kSignalStride, kMaxWords, values[s] == 1 ? kAllLanes : 0);
+    std::fill_n(words_.begin() + s * kSignalStride + kMaxWords, kMaxWords,
+                values[s] == 0 || values[s] == 1 ? kAllLanes : 0);
     blank_[s] = values[s] == kNotEntered;
-    defined_[s] = values[s] == 0 || values[s] == 1 ? kAllLanes : 0;
     if (dynamic[s]) dynamic_.push_back(static_cast<std::uint32_t>(s));
   }
   defined_stale_ = false;
+  words_used_ = 1;
 }
 
 void ParallelEvaluator::AddGate(GateType type, const std::uint32_t* inputs, std::size_t input_count,
@@ -97,101 +98,160 @@ void ParallelEvaluator::AddGate(GateType type, const std::uint32_t* inputs, std:
   }
 }
 
-// "0" and "1" differ from 0x30 in bit 0 only.
-bool ParallelEvaluator::CheckedDefined(const char* bytes) const {
+// Whether every character that decides, in the first 64 * `words` vectors,
+// is "0" or "1" (which differ from 0x30 in bit 0 only).
+bool ParallelEvaluator::CheckedDefined(const char* bytes, std::size_t words) const {
   const std::size_t stride = network_.input_signals.size() + 1;
   unsigned bad = 0;
-  for (std::size_t lane = 0; lane < kBlockVectors; ++lane) {
+  for (std::size_t lane = 0; lane < words * kBlockVectors; ++lane) {
     const unsigned char* vector = reinterpret_cast<const unsigned char*>(bytes + lane * stride);
     for (std::uint32_t position : checked_positions_) bad |= (vector[position] ^ 0x30u) & ~1u;
   }
   return bad == 0;
 }
 
-// Decided before anything changes: the words of the last block must stay
-// intact for Commit() when neither program takes this one.
-bool ParallelEvaluator::Evaluate(const char* bytes) {
-  if (two_valued_ok_ && CheckedDefined(bytes)) {
+// A block with an undefined character that decides takes the three-valued
+// program as a whole: several narrower passes over the network would cost
+// more than the wider one. Decided before anything changes: the words of
+// the last block must stay intact for Commit() when neither program takes
+// this one.
+std::size_t ParallelEvaluator::Evaluate(const char* bytes, std::size_t words) {
+  const bool two_valued = two_valued_ok_ && CheckedDefined(bytes, words);
+  if (!two_valued && !three_valued_ok_) return 0;
+  const std::size_t last_words = words_used_;
+  words_used_ = words;
+  if (two_valued) {
     EvaluateTwoValued(bytes);
-    return true;
+  } else {
+    EvaluateThreeValued(bytes, last_words - 1);
   }
-  if (!three_valued_ok_) return false;
-  EvaluateThreeValued(bytes);
-  return true;
+  return words * kBlockVectors;
+}
+
+// Bit 0 of each character of a column into the value words of `signal`,
+// and whether it is "0" or "1" into its definedness words.
+void ParallelEvaluator::DecodeColumn(const char* column, std::uint32_t signal,
+                                     bool with_definedness) {
+  const std::size_t stride = network_.input_signals.size() + 1;
+  for (std::size_t w = 0; w < words_used_; ++w) {
+    const unsigned char* at = reinterpret_cast<const unsigned char*>(column) + w * 64 * stride;
+    std::uint64_t value = 0, defined = 0;
+    for (std::size_t lane = 0; lane < kBlockVectors; ++lane) {
+      const unsigned c = at[lane * stride];
+      value |= static_cast<std::uint64_t>(c & 1) << lane;
+      defined |= static_cast<std::uint64_t>(((c ^ 0x30u) & ~1u) == 0) << lane;
+    }
+    words_[signal * kSignalStride + w] = value;
+    if (with_definedness) words_[signal * kSignalStride + kMaxWords + w] = defined;
+  }
+}
+
+namespace {
+
+template <std::size_t W, typename Step>
+[[gnu::always_inline]] inline void RunTwoValued(const Step* steps, std::size_t count,
+                                                std::uint64_t* words) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const Step& step = steps[i];
+    Lanes<W> a, b, result;
+    LoadLanes<W>(a, words + step.a * kSignalStride);
+    LoadLanes<W>(b, words + step.b * kSignalStride);
+    ApplyLanes<W>(result, MasksOf(step.type), a, b);
+    StoreLanes<W>(words + step.out * kSignalStride, result);
+  }
+}
+
+}  // namespace
+
+// The widest blocks, compiled for each instruction set.
+GATESIM_TARGET_CLONES
+void ParallelEvaluator::RunTwoValuedWide(const Step* steps, std::size_t count,
+                                         std::uint64_t* words) {
+  RunTwoValued<kMaxWords>(steps, count, words);
 }
 
 void ParallelEvaluator::EvaluateTwoValued(const char* bytes) {
-  const std::size_t stride = network_.input_signals.size() + 1;
   for (auto [position, signal, checked] : input_positions_) {
-    std::uint64_t word = 0;
-    const char* column = bytes + position;
-    for (std::size_t lane = 0; lane < kBlockVectors; ++lane) {
-      word |= static_cast<std::uint64_t>(column[lane * stride] & 1) << lane;
-    }
-    words_[signal] = word;
+    DecodeColumn(bytes + position, signal, false);
   }
-  std::uint64_t* words = words_.data();
-  for (const Step& step : steps_) {
-    words[step.out] = ApplyWordRule(step.type, words[step.a], words[step.b]);
+  switch (words_used_) {
+    case 1:
+      RunTwoValued<1>(steps_.data(), steps_.size(), words_.data());
+      break;
+    case 2:
+      RunTwoValued<2>(steps_.data(), steps_.size(), words_.data());
+      break;
+    case 4:
+      RunTwoValued<4>(steps_.data(), steps_.size(), words_.data());
+      break;
+    default:
+      RunTwoValuedWide(steps_.data(), steps_.size(), words_.data());
   }
   three_valued_ = false;
   defined_stale_ = true;
-  second_pass_ = 0;
-  FormatLines(0);
+  std::fill_n(second_pass_, kMaxWords, 0);
+  FormatColumns();
 }
 
-void ParallelEvaluator::EvaluateThreeValued(const char* bytes) {
+void ParallelEvaluator::EvaluateThreeValued(const char* bytes, std::size_t before_word) {
   if (!three_valued_built_) {
     three_valued_program_.Build(network_, liveness_, blank_, extra_);
     three_valued_built_ = true;
   }
-  if (defined_stale_) {
-    for (std::uint32_t s : dynamic_) defined_[s] = kAllLanes;
-    defined_stale_ = false;
-  }
-  const std::size_t stride = network_.input_signals.size() + 1;
   for (auto [position, signal, checked] : input_positions_) {
-    std::uint64_t value = 0, defined = 0;
-    const unsigned char* column = reinterpret_cast<const unsigned char*>(bytes + position);
-    for (std::size_t lane = 0; lane < kBlockVectors; ++lane) {
-      const unsigned c = column[lane * stride];
-      value |= static_cast<std::uint64_t>(c & 1) << lane;
-      defined |= static_cast<std::uint64_t>(((c ^ 0x30u) & ~1u) == 0) << lane;
-    }
-    words_[signal] = value;
-    defined_[signal] = defined;
+    DecodeColumn(bytes + position, signal, true);
   }
-  const std::uint64_t defined_new = three_valued_program_.Run(words_.data(), defined_.data());
-  std::uint64_t undefined_output = 0;
-  for (std::uint32_t s : network_.output_signals) undefined_output |= ~defined_[s];
+  std::uint64_t defined_new[kMaxWords] = {}, undefined_output[kMaxWords] = {};
+  // After a two-valued block every changing signal is defined: the program
+  // takes that instead of the stale definedness words, and leaves them
+  // right.
+  three_valued_program_.Run(words_.data(), words_.data() + kMaxWords, words_used_, before_word,
+                            defined_stale_, defined_new);
+  defined_stale_ = false;
+  bool any_undefined = false;
+  for (std::size_t w = 0; w < words_used_; ++w) {
+    for (std::uint32_t s : network_.output_signals) {
+      undefined_output[w] |= ~words_[s * kSignalStride + kMaxWords + w];
+    }
+    second_pass_[w] = undefined_output[w] & defined_new[w];
+    any_undefined |= undefined_output[w] != 0;
+  }
   three_valued_ = true;
-  second_pass_ = undefined_output & defined_new;
-  FormatLines(undefined_output);
+  if (any_undefined) {
+    FormatLanes();
+  } else {
+    FormatColumns();
+  }
 }
 
-// Lines of equal length when no output is undefined in any lane, written
-// column by column; otherwise lane by lane.
-void ParallelEvaluator::FormatLines(std::uint64_t undefined_lanes) {
+// Every output defined in every lane: lines of equal length, written column
+// by column.
+void ParallelEvaluator::FormatColumns() {
   const auto& outputs = network_.output_signals;
   const std::size_t length = outputs.size() + 1;
   line_starts_.clear();
-  if (undefined_lanes == 0) {
-    lines_.assign(kBlockVectors * length, '\n');
-    for (std::size_t j = 0; j < outputs.size(); ++j) {
-      std::uint64_t word = words_[outputs[j]];
-      char* column = lines_.data() + j;
+  lines_.assign(kBlockVectors * words_used_ * length, '\n');
+  for (std::size_t j = 0; j < outputs.size(); ++j) {
+    for (std::size_t w = 0; w < words_used_; ++w) {
+      const std::uint64_t word = words_[outputs[j] * kSignalStride + w];
+      char* column = lines_.data() + w * kBlockVectors * length + j;
       for (std::size_t lane = 0; lane < kBlockVectors; ++lane) {
         column[lane * length] = static_cast<char>('0' + ((word >> lane) & 1));
       }
     }
-    return;
   }
+}
+
+// Some output undefined in some lane: lines written one by one.
+void ParallelEvaluator::FormatLanes() {
   lines_.clear();
-  for (std::size_t lane = 0; lane < kBlockVectors; ++lane) {
+  line_starts_.clear();
+  for (std::size_t lane = 0; lane < kBlockVectors * words_used_; ++lane) {
     line_starts_.push_back(static_cast<std::uint32_t>(lines_.size()));
-    for (std::uint32_t s : outputs) {
-      if ((defined_[s] >> lane) & 1) {
-        lines_ += static_cast<char>('0' + ((words_[s] >> lane) & 1));
+    const std::size_t w = lane / 64, bit = lane % 64;
+    for (std::uint32_t s : network_.output_signals) {
+      if ((words_[s * kSignalStride + kMaxWords + w] >> bit) & 1) {
+        lines_ += static_cast<char>('0' + ((words_[s * kSignalStride + w] >> bit) & 1));
       } else {
         lines_ += "-1";
       }
@@ -211,12 +271,11 @@ std::string_view ParallelEvaluator::Line(std::size_t lane) const {
 }
 
 std::int8_t ParallelEvaluator::Value(std::uint32_t index, std::size_t lane) const {
+  const std::size_t at = index * kSignalStride + lane / 64, bit = lane % 64;
   const bool defined =
-      ((defined_[index] >> lane) & 1) || (defined_stale_ && liveness_.dynamic[index]);
-  if (!defined) {
-    return blank_[index] ? kNotEntered : kUndefined;
-  }
-  return static_cast<std::int8_t>((words_[index] >> lane) & 1);
+      ((words_[at + kMaxWords] >> bit) & 1) || (defined_stale_ && liveness_.dynamic[index]);
+  if (!defined) return blank_[index] ? kNotEntered : kUndefined;
+  return static_cast<std::int8_t>((words_[at] >> bit) & 1);
 }
 
 void ParallelEvaluator::Commit(std::size_t lane, std::vector<std::int8_t>& values) const {

@@ -1,11 +1,14 @@
-// Evaluates 64 vectors at once, one bit per vector in a machine word, where
-// that provably gives the bytes, the pass counts and the final Signals of the
+// Evaluates a block of vectors at once, one bit per vector in machine words
+// (64 vectors per word, up to kMaxWords words: 512 vectors), where that
+// provably gives the bytes, the pass counts and the final Signals of the
 // sequential evaluation. Whole vectors are the caller's to find (in
 // compiled_run.cc); everything else is checked here.
 //
-// The block: 64 whole vectors (n + 1 characters each; the last vector of a
-// file also when only its discarded character is missing), or the fewer left
-// at the end of the file (the caller fills the unused lanes with copies).
+// The block: 64, 128, 256 or 512 whole vectors (n + 1 characters each; the
+// last vector of a file also when only its discarded character is missing),
+// or fewer than 64 left at the end of the file (the caller fills the unused
+// lanes with copies). Lanes never influence earlier lanes, so the width
+// changes nothing but the speed.
 //
 // From the values at the start of a block (block_conditions.h):
 // - Live gates: in list order, a gate of a known type is live when each of
@@ -49,11 +52,13 @@
 
 #include "engine/block_conditions.h"
 #include "engine/compiled_network.h"
+#include "engine/lane_words.h"
 #include "engine/three_valued_program.h"
 
 namespace gatesim {
 
-inline constexpr std::size_t kBlockVectors = 64;
+inline constexpr std::size_t kBlockVectors = 64;  // per word
+inline constexpr std::size_t kMaxBlockVectors = kBlockVectors * kMaxWords;
 
 class ParallelEvaluator {
  public:
@@ -64,10 +69,11 @@ class ParallelEvaluator {
   // `values` changed other than by Commit().
   bool Prepare(const std::vector<std::int8_t>& values);
 
-  // Decodes and evaluates the 64 vectors at `bytes` (n + 1 characters each).
-  // Returns false, having changed nothing observable, when neither program
+  // Decodes and evaluates the 64 * `words` vectors at `bytes` (n + 1
+  // characters each); `words` is 1, 2, 4 or kMaxWords. Returns how many it
+  // evaluated, or 0, having changed nothing observable, when neither program
   // may take the block.
-  bool Evaluate(const char* bytes);
+  std::size_t Evaluate(const char* bytes, std::size_t words = 1);
 
   // Whether the last block took the three-valued program.
   bool ThreeValued() const { return three_valued_; }
@@ -76,7 +82,9 @@ class ParallelEvaluator {
   std::string_view Line(std::size_t lane) const;
 
   // The passes the literal evaluation runs for vector `lane`.
-  std::uint64_t Passes(std::size_t lane) const { return 1 + ((second_pass_ >> lane) & 1); }
+  std::uint64_t Passes(std::size_t lane) const {
+    return 1 + ((second_pass_[lane / 64] >> (lane % 64)) & 1);
+  }
 
   // The value of signal `index` after vector `lane` of the block.
   std::int8_t Value(std::uint32_t index, std::size_t lane) const;
@@ -85,14 +93,17 @@ class ParallelEvaluator {
   void Commit(std::size_t lane, std::vector<std::int8_t>& values) const;
 
  private:
-  bool CheckedDefined(const char* bytes) const;
+  bool CheckedDefined(const char* bytes, std::size_t words) const;
   void EvaluateTwoValued(const char* bytes);
-  void EvaluateThreeValued(const char* bytes);
-  void FormatLines(std::uint64_t undefined_lanes);
+  void EvaluateThreeValued(const char* bytes, std::size_t before_word);
+  void DecodeColumn(const char* column, std::uint32_t signal, bool with_definedness);
+  void FormatColumns();
+  void FormatLanes();
   void BuildProgram(const std::vector<bool>& live);
   void ResetWords(const std::vector<std::int8_t>& values, const std::vector<bool>& dynamic);
 
-  // One step of the two-valued program: words[out] = rule(words[a], words[b]).
+  // One step of the two-valued program: words[out] = rule(words[a], words[b])
+  // (signal indices; their words are kMaxWords apart).
   // Every live gate becomes one or more steps: gates of more inputs fold
   // through a scratch word, gates of one or no input read a constant word,
   // further outputs copy the first.
@@ -102,11 +113,12 @@ class ParallelEvaluator {
   };
   void AddGate(GateType type, const std::uint32_t* inputs, std::size_t input_count,
                const std::uint32_t* outputs, std::size_t output_count);
+  static void RunTwoValuedWide(const Step* steps, std::size_t count, std::uint64_t* words);
 
   const CompiledNetwork& network_;
-  // Per signal, then the words all zeros, all ones and two scratch words.
+  // Per signal kMaxWords value words and as many definedness words, then the
+  // same for all zeros, all ones and two scratch signals.
   std::vector<std::uint64_t> words_;
-  std::vector<std::uint64_t> defined_;  // the same, for definedness
   ThreeValuedProgram::Words extra_{};
   std::vector<Step> steps_;
   ThreeValuedProgram three_valued_program_;
@@ -117,7 +129,8 @@ class ParallelEvaluator {
   // not kept up to date: every such signal is defined in every lane.
   bool defined_stale_ = false;
   bool three_valued_ = false;
-  std::uint64_t second_pass_ = 0;
+  std::size_t words_used_ = 1;  // of the last block
+  std::uint64_t second_pass_[kMaxWords] = {};
   std::vector<std::uint32_t> dynamic_;  // signals that change within a block
   // The last position in the vector of each input name; `checked` when its
   // character must be "0" or "1" for the two-valued program.

@@ -66,66 +66,132 @@ void ThreeValuedProgram::AddGate(GateType type, const std::uint32_t* inputs,
   }
 }
 
-namespace {
-
-LaneValues LastLane(std::uint64_t value, std::uint64_t defined) {
-  return {value >> 63, defined >> 63};
-}
-
-}  // namespace
-
-// Stores a step's result into its target; returns the lanes where that
-// turned an undefined signal defined.
-std::uint64_t ThreeValuedProgram::Store(const Step& step, std::uint64_t ready, std::uint64_t result,
-                                        std::uint64_t& value, std::uint64_t& is_defined) const {
-  std::uint64_t fired = ready, stored = result;
+// Stores a step's result into its target, ors the lanes where that turned
+// an undefined signal defined into `defined_new`.
+template <std::size_t W>
+[[gnu::always_inline]] inline void ThreeValuedProgram::Store(
+    const Step& step, const std::uint64_t* ready, const std::uint64_t* result, std::uint64_t* value,
+    std::uint64_t* is_defined, std::size_t before_word, bool before_defined,
+    std::uint64_t* defined_new) const {
+  std::uint64_t fired[W] = {}, stored[W] = {};
   LaneValues before{};
   switch (step.store) {
     case StoreKind::kScratch:
-      value = result;
-      is_defined = ready;
-      return 0;
-    case StoreKind::kInput: {
-      const std::uint64_t defined_new = ready & ~is_defined;
-      value = (result & ready) | (value & ~ready);
-      is_defined |= ready;
-      return defined_new;
-    }
+      for (std::size_t w = 0; w < W; ++w) value[w] = result[w], is_defined[w] = ready[w];
+      return;
+    case StoreKind::kInput:
+      for (std::size_t w = 0; w < W; ++w) {
+        defined_new[w] |= ready[w] & ~is_defined[w];
+        value[w] = (result[w] & ready[w]) | (value[w] & ~ready[w]);
+        is_defined[w] |= ready[w];
+      }
+      return;
     case StoreKind::kFirst:
-      before = LastLane(value, is_defined);
+      before = LastLane(value[before_word], is_defined[before_word] | (0 - before_defined));
       before_[step.out] = static_cast<std::uint8_t>(before.value | before.defined << 1);
-      value = result;
-      is_defined = ready;
-      return 0;
+      for (std::size_t w = 0; w < W; ++w) value[w] = result[w], is_defined[w] = ready[w];
+      return;
     case StoreKind::kNext:
-      value = (result & ready) | (value & ~ready);
-      is_defined |= ready;
-      return 0;
     case StoreKind::kLast:
       // `value` and `is_defined` hold the lanes of the earlier drivers.
-      stored = (result & ready) | (value & ~ready);
-      fired |= is_defined;
+      for (std::size_t w = 0; w < W; ++w) {
+        stored[w] = (result[w] & ready[w]) | (value[w] & ~ready[w]);
+        fired[w] = ready[w] | is_defined[w];
+      }
+      if (step.store == StoreKind::kNext) {
+        for (std::size_t w = 0; w < W; ++w) value[w] = stored[w], is_defined[w] = fired[w];
+        return;
+      }
       before = {before_[step.out] & 1u, static_cast<std::uint64_t>(before_[step.out] >> 1)};
       break;
     case StoreKind::kOnly:
-      before = LastLane(value, is_defined);
+      before = LastLane(value[before_word], is_defined[before_word] | (0 - before_defined));
+      for (std::size_t w = 0; w < W; ++w) stored[w] = result[w], fired[w] = ready[w];
       break;
   }
-  const LaneValues filled = FillForward(fired, stored, before);
-  value = filled.value;
-  is_defined = filled.defined;
   // Progress in the first lane that stores, when the signal was undefined.
-  return step.counts_new && !before.defined ? fired & (0 - fired) : 0;
+  if (step.counts_new && !before.defined) {
+    for (std::size_t w = 0; w < W; ++w) {
+      if (!fired[w]) continue;
+      defined_new[w] |= fired[w] & (0 - fired[w]);
+      break;
+    }
+  }
+  for (std::size_t w = 0; w < W; ++w) {
+    const LaneValues filled = FillForward(fired[w], stored[w], before);
+    value[w] = filled.value;
+    is_defined[w] = filled.defined;
+    before = LastLane(filled.value, filled.defined);
+  }
 }
 
-std::uint64_t ThreeValuedProgram::Run(std::uint64_t* values, std::uint64_t* defined) const {
-  std::uint64_t defined_new = 0;
+template <std::size_t W>
+[[gnu::always_inline]] inline void ThreeValuedProgram::RunWords(std::uint64_t* values,
+                                                                std::uint64_t* defined,
+                                                                std::size_t before_word,
+                                                                bool before_defined,
+                                                                std::uint64_t* defined_new) const {
   for (const Step& step : steps_) {
-    const std::uint64_t ready = defined[step.a] & defined[step.b];
-    const std::uint64_t result = ApplyWordRule(step.type, values[step.a], values[step.b]);
-    defined_new |= Store(step, ready, result, values[step.out], defined[step.out]);
+    const std::size_t a = step.a * kSignalStride, b = step.b * kSignalStride;
+    const std::size_t out = step.out * kSignalStride;
+    const RuleMasks& m = MasksOf(step.type);
+    Lanes<W> va, vb, da, db, result;
+    LoadLanes<W>(va, values + a);
+    LoadLanes<W>(vb, values + b);
+    LoadLanes<W>(da, defined + a);
+    LoadLanes<W>(db, defined + b);
+    const Lanes<W> ready = da & db;
+    ApplyLanes<W>(result, m, va, vb);
+    if (step.store == StoreKind::kScratch) {
+      StoreLanes<W>(values + out, result);
+      StoreLanes<W>(defined + out, ready);
+      continue;
+    }
+    if (step.store == StoreKind::kOnly && AllLanes<W>(ready)) {
+      // Most gates in most blocks: nothing held, nothing to fill.
+      const bool was_defined = before_defined || (defined[out + before_word] >> 63);
+      if (step.counts_new && !was_defined) defined_new[0] |= 1;
+      StoreLanes<W>(values + out, result);
+      StoreLanes<W>(defined + out, ready);
+      continue;
+    }
+    std::uint64_t ready_words[W], result_words[W];
+    StoreLanes<W>(ready_words, ready);
+    StoreLanes<W>(result_words, result);
+    Store<W>(step, ready_words, result_words, values + out, defined + out, before_word,
+             before_defined, defined_new);
   }
-  return defined_new;
+}
+
+template <std::size_t W>
+[[gnu::always_inline]] inline void RunThreeValued(const ThreeValuedProgram& program,
+                                                  std::uint64_t* values, std::uint64_t* defined,
+                                                  std::size_t before_word, bool before_defined,
+                                                  std::uint64_t* defined_new) {
+  program.RunWords<W>(values, defined, before_word, before_defined, defined_new);
+}
+
+// The widest blocks, compiled for each instruction set.
+GATESIM_TARGET_CLONES
+void RunThreeValuedWide(const ThreeValuedProgram& program, std::uint64_t* values,
+                        std::uint64_t* defined, std::size_t before_word, bool before_defined,
+                        std::uint64_t* defined_new) {
+  RunThreeValued<kMaxWords>(program, values, defined, before_word, before_defined, defined_new);
+}
+
+void ThreeValuedProgram::Run(std::uint64_t* values, std::uint64_t* defined, std::size_t words,
+                             std::size_t before_word, bool before_defined,
+                             std::uint64_t* defined_new) const {
+  switch (words) {
+    case 1:
+      return RunThreeValued<1>(*this, values, defined, before_word, before_defined, defined_new);
+    case 2:
+      return RunThreeValued<2>(*this, values, defined, before_word, before_defined, defined_new);
+    case 4:
+      return RunThreeValued<4>(*this, values, defined, before_word, before_defined, defined_new);
+    default:
+      return RunThreeValuedWide(*this, values, defined, before_word, before_defined, defined_new);
+  }
 }
 
 }  // namespace gatesim

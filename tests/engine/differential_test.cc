@@ -117,11 +117,10 @@ class Generator {
   }
 
   // Vectors with short and long lines, CR LF, with or without the final line
-  // end; often long enough for blocks of 64. Undefined characters at a rate
-  // chosen per file (none, or 0.1% to 50%), in random positions, in whole
-  // columns, or both.
+  // end; often long enough for blocks of 64 to 128, sometimes for 512. Undefined characters at a
+  // rate chosen per file (none, or 0.1% to 50%), in random positions, in whole columns, or both.
   std::string Vectors(std::size_t inputs) {
-    const int count = Chance(40) ? 56 + Below(160) : Below(6);
+    const int count = Chance(4) ? 500 + Below(600) : Chance(40) ? 56 + Below(160) : Below(6);
     static const int kPerMille[] = {0, 0, 0, 1, 10, 50, 100, 250, 500};
     const int per_mille = kPerMille[Below(9)];
     std::vector<bool> undefined_column(inputs);
@@ -214,8 +213,9 @@ TEST(Differential, CompiledEngineMatchesLiteralEvaluation) {
 }
 
 // The situations the blocks of 64 must hand to the sequential engine, or
-// handle exactly, each in a file of 300 vectors (blocks start at vectors 0,
-// 64, 128, ... while no vector runs alone).
+// handle exactly, each in a file of 700 vectors (blocks of 512, 128 and 60
+// vectors start at vectors 0, 512 and 640 while no vector runs alone; a word
+// holds 64 of them).
 struct BlockCase {
   const char* name;
   const char* description;
@@ -238,17 +238,19 @@ void PrintTo(const BlockCase& c, std::ostream* os) { *os << c.name; }
 
 class BlockCases : public ::testing::TestWithParam<BlockCase> {};
 
+constexpr int kBlockCaseVectors = 700;
+
 std::string BlockCaseVectors(const BlockCase& c) {
   Generator generate(7);
   std::string vectors;
-  for (int v = 0; v < 300; ++v) {
+  for (int v = 0; v < kBlockCaseVectors; ++v) {
     std::string line = c.other && v >= c.other_from && v < c.other_to ? c.other : c.line;
     for (char& ch : line) {
       if (ch == '#') ch = static_cast<char>('0' + generate.Below(2));
       if (ch == '?') ch = "01x"[generate.Below(3)];
     }
     vectors += line;
-    if (v + 1 < 300 || c.final_line_end) vectors += '\n';
+    if (v + 1 < kBlockCaseVectors || c.final_line_end) vectors += '\n';
   }
   return vectors;
 }
@@ -319,7 +321,23 @@ const BlockCase kBlockCases[] = {
      .other = "x##",
      .blocks_expected = true,
      .three_valued_expected = true},
-    {.name = "XInLaneZero",
+    {.name = "XInFirstLane",
+     .description = kInOrder,
+     .line = "###",
+     .other = "#x#",
+     .other_from = 0,
+     .other_to = 1,
+     .blocks_expected = true,
+     .three_valued_expected = true},
+    {.name = "XInLastLaneOfAWord",
+     .description = kInOrder,
+     .line = "###",
+     .other = "x##",
+     .other_from = 63,
+     .other_to = 64,
+     .blocks_expected = true,
+     .three_valued_expected = true},
+    {.name = "XInFirstLaneOfAWord",
      .description = kInOrder,
      .line = "###",
      .other = "#x#",
@@ -327,12 +345,20 @@ const BlockCase kBlockCases[] = {
      .other_to = 129,
      .blocks_expected = true,
      .three_valued_expected = true},
-    {.name = "XInLastLane",
+    {.name = "XInLastLaneOfABlock",
      .description = kInOrder,
      .line = "###",
      .other = "x##",
-     .other_from = 127,
-     .other_to = 128,
+     .other_from = 511,
+     .other_to = 512,
+     .blocks_expected = true,
+     .three_valued_expected = true},
+    {.name = "XInFirstLaneOfTheNextBlock",
+     .description = kInOrder,
+     .line = "###",
+     .other = "#x#",
+     .other_from = 512,
+     .other_to = 513,
      .blocks_expected = true,
      .three_valued_expected = true},
     {.name = "XInEveryLane",
