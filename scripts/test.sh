@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Sets up, checks the C++ formatting, then builds and runs every test twice:
 # an optimised build and a
-# build under AddressSanitizer and UndefinedBehaviorSanitizer.
+# build under AddressSanitizer and UndefinedBehaviorSanitizer; last it builds
+# the benchmarks (not run: their figures need a quiet machine), so that they
+# keep compiling.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -14,3 +16,6 @@ for preset in default sanitize; do
   cmake --build --preset "$preset" -j"$jobs"
   ctest --preset "$preset" -j"$jobs"
 done
+echo "== bench build"
+cmake --preset bench >/dev/null
+cmake --build --preset bench -j"$jobs"
