@@ -47,12 +47,14 @@ class CompiledRun {
         network_(CompileNetwork(tables)),
         values_(InitialValues(network_)),
         parallel_(network_),
-        stride_(network_.input_signals.size() + 1) {}
+        stride_(network_.input_signals.size() + 1),
+        max_words_(WidestBlock(stride_)) {}
 
   // Runs every vector; returns false when the sink stopped the run.
   bool Run(const ProgressSink& progress) {
     ProgressClock clock(progress, network_.gate_count());
-    const std::size_t block_bytes = kMaxBlockVectors * stride_;
+    const std::size_t block_vectors = max_words_ * kBlockVectors;
+    const std::size_t block_bytes = block_vectors * stride_;
     for (;;) {
       const std::size_t available = in_.Fill(block_bytes);
       // Whole vectors: all their characters are there. The vector during
@@ -69,7 +71,7 @@ class CompiledRun {
         in_.Consume(available);
         return go_on;
       }
-      const std::size_t count = std::min(whole, kMaxBlockVectors);
+      const std::size_t count = std::min(whole, block_vectors);
       ends = ends && count == whole;
       std::size_t done = 0;
       if (!RunBlock(count, ends, done)) return false;
@@ -84,10 +86,19 @@ class CompiledRun {
   }
 
  private:
+  // Wide blocks only while their bytes stay small, so that the window on
+  // the vector file does too when vectors are long.
+  static std::size_t WidestBlock(std::size_t stride) {
+    constexpr std::size_t kWindowBytes = 4 << 20;
+    std::size_t words = kMaxWords;
+    while (words > 1 && words * kBlockVectors * stride > kWindowBytes) words /= 2;
+    return words;
+  }
+
   // The words of the widest block that `count` whole vectors fill, or 1 for
   // a short block.
-  static std::size_t BlockWords(std::size_t count) {
-    std::size_t words = kMaxWords;
+  std::size_t BlockWords(std::size_t count) const {
+    std::size_t words = max_words_;
     while (words > 1 && count < words * kBlockVectors) words /= 2;
     return words;
   }
@@ -189,6 +200,7 @@ class CompiledRun {
   std::vector<std::int8_t> values_;
   ParallelEvaluator parallel_;
   const std::size_t stride_;
+  const std::size_t max_words_;  // of a block
   bool prepared_ = false;
   bool parallel_ok_ = false;
   // When values_ lags behind a block: the vector of the block it should show.
