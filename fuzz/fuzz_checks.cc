@@ -132,7 +132,7 @@ std::string CheckEvaluation(NetworkTables& tables, LogicValue value) {
 }
 
 // The vector text of a run step whose upper bits are not 0: the text
-// repeated to at least 130 vectors (two whole blocks of 64 and a short one)
+// repeated or cut to 130 vectors (a block of 128 and a short one)
 // with undefined characters, at a rate of 0.1% to 50% chosen by the bits in
 // positions a small generator picks, or in one whole column.
 std::string UndefinedRich(std::string_view vectors, std::size_t inputs, unsigned choice) {
@@ -144,6 +144,7 @@ std::string UndefinedRich(std::string_view vectors, std::size_t inputs, unsigned
   const std::size_t stride = inputs + 1;
   const std::size_t wanted = std::min(kVectors * stride, kMaxBytes);
   while (text.size() < wanted) text += text;
+  text.resize(wanted);  // more vectors only make the literal run slower
   static constexpr unsigned kPerMille[] = {1, 10, 50, 100, 250, 500};
   const unsigned kind = (choice - 1) % 7;
   std::uint32_t random = static_cast<std::uint32_t>(text.size()) * 2654435761u + choice;
