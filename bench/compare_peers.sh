@@ -130,13 +130,13 @@ for name in "${CIRCUITS[@]}"; do
   cmp -s "$dir/vec_$COUNT.tbvec" "$dir/peers/vec_${COUNT}_s1.tbvec" ||
     { echo "$name: the peers' vectors differ from gatesim's" >&2; exit 1; }
 
-  declare -A walls_x=()
+  declare -A walls_x=() cpus_x=()
   for p in $XPERCENTS; do with_undefined "$p" "$dir/vec_$COUNT.vec" "$dir/vec_${COUNT}_x$p.vec"; done
   walls_g=() cpus_g=() walls_v=() cpus_v=()
   for ((i = 0; i < RUNS; i++)); do
     for p in $XPERCENTS; do
       read -r w c < <(time_once "$GATESIM" -q -l "$dir/$name.desc" -o "$dir/out_gatesim_x$p.txt" -r "$dir/vec_${COUNT}_x$p.vec")
-      walls_x[$p]+="$w "
+      walls_x[$p]+="$w " cpus_x[$p]+="$c "
     done
     read -r w c < <(time_once "$sim" "$dir/vec_$COUNT.tbvec" "$dir/out_verilator.txt")
     walls_v+=("$w") cpus_v+=("$c")
@@ -148,8 +148,8 @@ for name in "${CIRCUITS[@]}"; do
   gc=$(median "${cpus_g[@]}") vc=$(median "${cpus_v[@]}")
   row="| $name | $gates | $COUNT | $g ($gc) | $v ($vc) | $(ratio "$g" "$v") ($(ratio "$gc" "$vc")) | $build | $(ratio "$g" "$(python3 -c "print($v + $build)")" 4) | $same |"
   for p in $XPERCENTS; do
-    x=$(median ${walls_x[$p]})
-    row="$row $x ($(ratio "$x" "$g")x, $(blocks_share -l "$dir/$name.desc" -o "$dir/out_gatesim_x$p.txt" -r "$dir/vec_${COUNT}_x$p.vec") in blocks) |"
+    x=$(median ${walls_x[$p]}) xc=$(median ${cpus_x[$p]})
+    row="$row $x ($xc; $(ratio "$x" "$g")x, $(blocks_share -l "$dir/$name.desc" -o "$dir/out_gatesim_x$p.txt" -r "$dir/vec_${COUNT}_x$p.vec") in blocks) |"
   done
 
   if [ "$ICARUS" = 1 ]; then
@@ -181,7 +181,7 @@ echo
 header="| circuit | gates | vectors | gatesim s | Verilator run s | ratio gatesim / Verilator | Verilator build s | ratio with build | output |"
 rule="|---|---|---|---|---|---|---|---|---|"
 for p in $XPERCENTS; do
-  header="$header gatesim, $p% of lines with one x: s (vs 0/1, in blocks) |" rule="$rule---|"
+  header="$header gatesim, $p% of lines with one x: s (cpu; vs 0/1, in blocks) |" rule="$rule---|"
 done
 echo "$header Icarus |"
 echo "$rule---|"
