@@ -66,6 +66,34 @@ void ThreeValuedProgram::AddGate(GateType type, const std::uint32_t* inputs,
   }
 }
 
+namespace {
+
+// The last driver's lanes of a signal other than an input name filled
+// forward from `before` across the words; progress in the first lane that
+// stores, when the signal was undefined before it.
+template <std::size_t W>
+[[gnu::always_inline]] inline void FillWords(const std::uint64_t* fired,
+                                             const std::uint64_t* stored, LaneValues before,
+                                             bool counts_new, std::uint64_t* value,
+                                             std::uint64_t* is_defined,
+                                             std::uint64_t* defined_new) {
+  if (counts_new && !before.defined) {
+    for (std::size_t w = 0; w < W; ++w) {
+      if (!fired[w]) continue;
+      defined_new[w] |= fired[w] & (0 - fired[w]);
+      break;
+    }
+  }
+  for (std::size_t w = 0; w < W; ++w) {
+    const LaneValues filled = FillForward(fired[w], stored[w], before);
+    value[w] = filled.value;
+    is_defined[w] = filled.defined;
+    before = LastLane(filled.value, filled.defined);
+  }
+}
+
+}  // namespace
+
 // Stores a step's result into its target, ors the lanes where that turned
 // an undefined signal defined into `defined_new`.
 template <std::size_t W>
@@ -109,20 +137,7 @@ template <std::size_t W>
       for (std::size_t w = 0; w < W; ++w) stored[w] = result[w], fired[w] = ready[w];
       break;
   }
-  // Progress in the first lane that stores, when the signal was undefined.
-  if (step.counts_new && !before.defined) {
-    for (std::size_t w = 0; w < W; ++w) {
-      if (!fired[w]) continue;
-      defined_new[w] |= fired[w] & (0 - fired[w]);
-      break;
-    }
-  }
-  for (std::size_t w = 0; w < W; ++w) {
-    const LaneValues filled = FillForward(fired[w], stored[w], before);
-    value[w] = filled.value;
-    is_defined[w] = filled.defined;
-    before = LastLane(filled.value, filled.defined);
-  }
+  FillWords<W>(fired, stored, before, step.counts_new, value, is_defined, defined_new);
 }
 
 template <std::size_t W>
