@@ -98,16 +98,16 @@ void ParallelEvaluator::AddGate(GateType type, const std::uint32_t* inputs, std:
   }
 }
 
-// Whether every character that decides, in the first 64 * `words` vectors,
-// is "0" or "1" (which differ from 0x30 in bit 0 only).
-bool ParallelEvaluator::CheckedDefined(const char* bytes, std::size_t words) const {
-  const std::size_t stride = network_.input_signals.size() + 1;
-  unsigned bad = 0;
-  for (std::size_t lane = 0; lane < words * kBlockVectors; ++lane) {
-    const unsigned char* vector = reinterpret_cast<const unsigned char*>(bytes + lane * stride);
-    for (std::uint32_t position : checked_positions_) bad |= (vector[position] ^ 0x30u) & ~1u;
+// Whether every character that decides, in the decoded block, is "0" or
+// "1".
+bool ParallelEvaluator::CheckedDefined(std::size_t words) const {
+  const std::size_t positions = network_.input_signals.size();
+  std::uint64_t defined = kAllLanes;
+  for (std::size_t w = 0; w < words; ++w) {
+    const std::uint64_t* word = columns_.defined.data() + w * positions;
+    for (std::uint32_t position : checked_positions_) defined &= word[position];
   }
-  return bad == 0;
+  return defined == kAllLanes;
 }
 
 // A block with an undefined character that decides takes the three-valued
@@ -116,33 +116,29 @@ bool ParallelEvaluator::CheckedDefined(const char* bytes, std::size_t words) con
 // the last block must stay intact for Commit() when neither program takes
 // this one.
 std::size_t ParallelEvaluator::Evaluate(const char* bytes, std::size_t words) {
-  const bool two_valued = two_valued_ok_ && CheckedDefined(bytes, words);
+  DecodeColumns(bytes, network_.input_signals.size(), words, columns_);
+  const bool two_valued = two_valued_ok_ && CheckedDefined(words);
   if (!two_valued && !three_valued_ok_) return 0;
   const std::size_t last_words = words_used_;
   words_used_ = words;
   if (two_valued) {
-    EvaluateTwoValued(bytes);
+    EvaluateTwoValued();
   } else {
-    EvaluateThreeValued(bytes, last_words - 1);
+    EvaluateThreeValued(last_words - 1);
   }
   return words * kBlockVectors;
 }
 
-// Bit 0 of each character of a column into the value words of `signal`,
-// and whether it is "0" or "1" into its definedness words.
-void ParallelEvaluator::DecodeColumn(const char* column, std::uint32_t signal,
-                                     bool with_definedness) {
-  const std::size_t stride = network_.input_signals.size() + 1;
-  for (std::size_t w = 0; w < words_used_; ++w) {
-    const unsigned char* at = reinterpret_cast<const unsigned char*>(column) + w * 64 * stride;
-    std::uint64_t value = 0, defined = 0;
-    for (std::size_t lane = 0; lane < kBlockVectors; ++lane) {
-      const unsigned c = at[lane * stride];
-      value |= static_cast<std::uint64_t>(c & 1) << lane;
-      defined |= static_cast<std::uint64_t>(((c ^ 0x30u) & ~1u) == 0) << lane;
+// The decoded words of each input name's last position into its value
+// words, and into its definedness words too when `with_definedness`.
+void ParallelEvaluator::SetInputWords(bool with_definedness) {
+  const std::size_t positions = network_.input_signals.size();
+  for (auto [position, signal, checked] : input_positions_) {
+    std::uint64_t* words = &words_[signal * kSignalStride];
+    for (std::size_t w = 0; w < words_used_; ++w) {
+      words[w] = columns_.value[w * positions + position];
+      if (with_definedness) words[kMaxWords + w] = columns_.defined[w * positions + position];
     }
-    words_[signal * kSignalStride + w] = value;
-    if (with_definedness) words_[signal * kSignalStride + kMaxWords + w] = defined;
   }
 }
 
@@ -170,10 +166,8 @@ void ParallelEvaluator::RunTwoValuedWide(const Step* steps, std::size_t count,
   RunTwoValued<kMaxWords>(steps, count, words);
 }
 
-void ParallelEvaluator::EvaluateTwoValued(const char* bytes) {
-  for (auto [position, signal, checked] : input_positions_) {
-    DecodeColumn(bytes + position, signal, false);
-  }
+void ParallelEvaluator::EvaluateTwoValued() {
+  SetInputWords(false);
   switch (words_used_) {
     case 1:
       RunTwoValued<1>(steps_.data(), steps_.size(), words_.data());
@@ -193,14 +187,12 @@ void ParallelEvaluator::EvaluateTwoValued(const char* bytes) {
   FormatColumns();
 }
 
-void ParallelEvaluator::EvaluateThreeValued(const char* bytes, std::size_t before_word) {
+void ParallelEvaluator::EvaluateThreeValued(std::size_t before_word) {
   if (!three_valued_built_) {
     three_valued_program_.Build(network_, liveness_, blank_, extra_);
     three_valued_built_ = true;
   }
-  for (auto [position, signal, checked] : input_positions_) {
-    DecodeColumn(bytes + position, signal, true);
-  }
+  SetInputWords(true);
   std::uint64_t defined_new[kMaxWords] = {}, undefined_output[kMaxWords] = {};
   // After a two-valued block every changing signal is defined: the program
   // takes that instead of the stale definedness words, and leaves them

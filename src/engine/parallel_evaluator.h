@@ -51,6 +51,7 @@
 #include <vector>
 
 #include "engine/block_conditions.h"
+#include "engine/column_decoder.h"
 #include "engine/compiled_network.h"
 #include "engine/lane_words.h"
 #include "engine/three_valued_program.h"
@@ -93,10 +94,10 @@ class ParallelEvaluator {
   void Commit(std::size_t lane, std::vector<std::int8_t>& values) const;
 
  private:
-  bool CheckedDefined(const char* bytes, std::size_t words) const;
-  void EvaluateTwoValued(const char* bytes);
-  void EvaluateThreeValued(const char* bytes, std::size_t before_word);
-  void DecodeColumn(const char* column, std::uint32_t signal, bool with_definedness);
+  bool CheckedDefined(std::size_t words) const;
+  void EvaluateTwoValued();
+  void EvaluateThreeValued(std::size_t before_word);
+  void SetInputWords(bool with_definedness);
   void FormatColumns();
   void FormatLanes();
   void BuildProgram(const std::vector<bool>& live);
@@ -140,6 +141,7 @@ class ParallelEvaluator {
   };
   std::vector<InputPosition> input_positions_;
   std::vector<std::uint32_t> checked_positions_;
+  DecodedColumns columns_;  // the characters of the block being evaluated
   std::string lines_;
   // Where each line starts when lines differ in length (some output -1);
   // empty when every line has LineLength() characters.

@@ -1,0 +1,76 @@
+#include "engine/column_decoder.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace gatesim {
+namespace {
+
+constexpr std::uint64_t kBytes01 = 0x0101010101010101ull;
+constexpr std::uint64_t kBytes7F = 0x7F7F7F7F7F7F7F7Full;
+
+// Bit 0 of each of the 8 bytes of `x`, byte i to bit i.
+constexpr std::uint64_t GatherLowBits(std::uint64_t x) {
+  return ((x & kBytes01) * 0x0102040810204080ull) >> 56;
+}
+
+// 1 in bit 0 of each byte that is "0" or "1" (0x30 or 0x31).
+constexpr std::uint64_t BinaryDigits(std::uint64_t x) {
+  const std::uint64_t off = (x & ~kBytes01) ^ (0x30 * kBytes01);
+  const std::uint64_t nonzero = ((off & kBytes7F) + kBytes7F) | off;
+  return (~nonzero >> 7) & kBytes01;
+}
+
+// The 64 characters from `row`, 8 at a time, as two words of bits.
+void RowBits(const char* row, std::uint64_t& value, std::uint64_t& defined) {
+  value = defined = 0;
+  for (int k = 0; k < 8; ++k) {
+    std::uint64_t x;
+    std::memcpy(&x, row + 8 * k, 8);
+    value |= GatherLowBits(x) << (8 * k);
+    defined |= GatherLowBits(BinaryDigits(x)) << (8 * k);
+  }
+}
+
+}  // namespace
+
+void Transpose64(std::uint64_t* a) {
+  std::uint64_t mask = 0x00000000FFFFFFFFull;
+  for (int j = 32; j != 0; j >>= 1, mask ^= mask << j) {
+    for (int k = 0; k < 64; k = ((k | j) + 1) & ~j) {
+      const std::uint64_t t = ((a[k] >> j) ^ a[k | j]) & mask;
+      a[k] ^= t << j;
+      a[k | j] ^= t;
+    }
+  }
+}
+
+void DecodeColumns(const char* bytes, std::size_t positions, std::size_t words,
+                   DecodedColumns& out) {
+  const std::size_t stride = positions + 1;
+  out.value.resize(words * positions);
+  out.defined.resize(words * positions);
+  std::uint64_t value[64], defined[64];
+  char tail[64] = {};
+  for (std::size_t w = 0; w < words; ++w) {
+    for (std::size_t first = 0; first < positions; first += 64) {
+      // A tile of 64 vectors by up to 64 positions; a last, narrower one is
+      // copied out first so that nothing past the vector is read.
+      const std::size_t count = std::min<std::size_t>(64, positions - first);
+      for (std::size_t lane = 0; lane < 64; ++lane) {
+        const char* row = bytes + (w * 64 + lane) * stride + first;
+        if (count < 64) {
+          std::memcpy(tail, row, count);
+          row = tail;
+        }
+        RowBits(row, value[lane], defined[lane]);
+      }
+      Transpose64(value);
+      Transpose64(defined);
+      std::copy_n(value, count, out.value.begin() + w * positions + first);
+      std::copy_n(defined, count, out.defined.begin() + w * positions + first);
+    }
+  }
+}
+
+}  // namespace gatesim
