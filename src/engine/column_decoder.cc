@@ -1,6 +1,7 @@
 #include "engine/column_decoder.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace gatesim {
@@ -32,7 +33,32 @@ void RowBits(const char* row, std::uint64_t& value, std::uint64_t& defined) {
   }
 }
 
+// The 8 characters "0"/"1" of each byte value, bit i as character i.
+constexpr auto kDigitBytes = [] {
+  std::array<std::uint64_t, 256> table{};
+  for (unsigned b = 0; b < 256; ++b) {
+    for (unsigned i = 0; i < 8; ++i) {
+      table[b] |= static_cast<std::uint64_t>('0' + ((b >> i) & 1)) << (8 * i);
+    }
+  }
+  return table;
+}();
+
 }  // namespace
+
+void WriteDigitColumns(const std::uint64_t* words, std::size_t count, char* lines,
+                       std::size_t line_length) {
+  std::uint64_t rows[64] = {};
+  std::copy_n(words, count, rows);
+  Transpose64(rows);
+  char digits[64];
+  for (std::size_t k = 0; k < 64; ++k) {
+    for (int byte = 0; byte < 8; ++byte) {
+      std::memcpy(digits + 8 * byte, &kDigitBytes[(rows[k] >> (8 * byte)) & 0xFF], 8);
+    }
+    std::memcpy(lines + k * line_length, digits, count);
+  }
+}
 
 void Transpose64(std::uint64_t* a) {
   std::uint64_t mask = 0x00000000FFFFFFFFull;

@@ -216,20 +216,21 @@ void ParallelEvaluator::EvaluateThreeValued(std::size_t before_word) {
   }
 }
 
-// Every output defined in every lane: lines of equal length, written column
-// by column.
+// Every output defined in every lane: lines of equal length, 64 outputs of
+// 64 lines at a time.
 void ParallelEvaluator::FormatColumns() {
   const auto& outputs = network_.output_signals;
   const std::size_t length = outputs.size() + 1;
   line_starts_.clear();
   lines_.assign(kBlockVectors * words_used_ * length, '\n');
-  for (std::size_t j = 0; j < outputs.size(); ++j) {
-    for (std::size_t w = 0; w < words_used_; ++w) {
-      const std::uint64_t word = words_[outputs[j] * kSignalStride + w];
-      char* column = lines_.data() + w * kBlockVectors * length + j;
-      for (std::size_t lane = 0; lane < kBlockVectors; ++lane) {
-        column[lane * length] = static_cast<char>('0' + ((word >> lane) & 1));
+  std::uint64_t tile[64];
+  for (std::size_t w = 0; w < words_used_; ++w) {
+    for (std::size_t first = 0; first < outputs.size(); first += 64) {
+      const std::size_t count = std::min<std::size_t>(64, outputs.size() - first);
+      for (std::size_t i = 0; i < count; ++i) {
+        tile[i] = words_[outputs[first + i] * kSignalStride + w];
       }
+      WriteDigitColumns(tile, count, lines_.data() + w * kBlockVectors * length + first, length);
     }
   }
 }

@@ -1,11 +1,13 @@
-// The block decoder against reading each character on its own: every byte
-// value, position counts around the 64-wide tiles, one and several words.
+// The block decoder against reading each character on its own (every byte
+// value, position counts around the 64-wide tiles, one and several words),
+// and its reverse for output lines.
 #include "engine/column_decoder.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
+#include <vector>
 
 namespace gatesim {
 namespace {
@@ -36,6 +38,24 @@ TEST(ColumnDecoder, GivesEachCharactersValueAndDefinedness) {
           }
         }
       }
+    }
+  }
+}
+
+TEST(ColumnDecoder, WritesEachWordAsAColumnOfDigits) {
+  std::mt19937_64 random(3);
+  for (std::size_t count : {1, 5, 63, 64}) {
+    std::vector<std::uint64_t> words(count);
+    for (std::uint64_t& word : words) word = random();
+    const std::size_t length = count + 3;
+    std::string lines(64 * length, '.');
+    WriteDigitColumns(words.data(), count, lines.data() + 1, length);
+    for (std::size_t k = 0; k < 64; ++k) {
+      std::string expected = ".";
+      for (std::size_t i = 0; i < count; ++i)
+        expected += static_cast<char>('0' + ((words[i] >> k) & 1));
+      expected += "..";
+      ASSERT_EQ(lines.substr(k * length, length), expected) << count << " words, line " << k;
     }
   }
 }
