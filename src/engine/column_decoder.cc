@@ -22,15 +22,28 @@ constexpr std::uint64_t BinaryDigits(std::uint64_t x) {
   return (~nonzero >> 7) & kBytes01;
 }
 
-// The 64 characters from `row`, 8 at a time, as two words of bits.
-void RowBits(const char* row, std::uint64_t& value, std::uint64_t& defined) {
-  value = defined = 0;
+// Bit 0 of the 64 characters from `row`, 8 at a time; ors into `odd` the
+// bits of characters other than "0" and "1".
+std::uint64_t RowValues(const char* row, std::uint64_t& odd) {
+  std::uint64_t value = 0;
   for (int k = 0; k < 8; ++k) {
     std::uint64_t x;
     std::memcpy(&x, row + 8 * k, 8);
     value |= GatherLowBits(x) << (8 * k);
+    odd |= (x & ~kBytes01) ^ (0x30 * kBytes01);
+  }
+  return value;
+}
+
+// Whether each of the 64 characters from `row` is "0" or "1".
+std::uint64_t RowDefined(const char* row) {
+  std::uint64_t defined = 0;
+  for (int k = 0; k < 8; ++k) {
+    std::uint64_t x;
+    std::memcpy(&x, row + 8 * k, 8);
     defined |= GatherLowBits(BinaryDigits(x)) << (8 * k);
   }
+  return defined;
 }
 
 // The 8 characters "0"/"1" of each byte value, bit i as character i.
@@ -71,28 +84,46 @@ void Transpose64(std::uint64_t* a) {
   }
 }
 
+namespace {
+
+// One tile of 64 vectors by up to 64 positions; a last, narrower one is
+// copied out first, filled up with "0", so that nothing past the vector is
+// read. Definedness is worked out only when some character is not a digit.
+void DecodeTile(const char* first_row, std::size_t stride, std::size_t count, std::uint64_t* value,
+                std::uint64_t* defined) {
+  char rows[64][64];
+  const char* row[64];
+  std::uint64_t odd = 0;
+  for (std::size_t lane = 0; lane < 64; ++lane) {
+    row[lane] = first_row + lane * stride;
+    if (count < 64) {
+      std::memcpy(rows[lane], row[lane], count);
+      std::memset(rows[lane] + count, '0', 64 - count);
+      row[lane] = rows[lane];
+    }
+    value[lane] = RowValues(row[lane], odd);
+  }
+  Transpose64(value);
+  if (odd == 0) {
+    std::fill_n(defined, 64, ~std::uint64_t{0});
+    return;
+  }
+  for (std::size_t lane = 0; lane < 64; ++lane) defined[lane] = RowDefined(row[lane]);
+  Transpose64(defined);
+}
+
+}  // namespace
+
 void DecodeColumns(const char* bytes, std::size_t positions, std::size_t words,
                    DecodedColumns& out) {
   const std::size_t stride = positions + 1;
   out.value.resize(words * positions);
   out.defined.resize(words * positions);
   std::uint64_t value[64], defined[64];
-  char tail[64] = {};
   for (std::size_t w = 0; w < words; ++w) {
     for (std::size_t first = 0; first < positions; first += 64) {
-      // A tile of 64 vectors by up to 64 positions; a last, narrower one is
-      // copied out first so that nothing past the vector is read.
       const std::size_t count = std::min<std::size_t>(64, positions - first);
-      for (std::size_t lane = 0; lane < 64; ++lane) {
-        const char* row = bytes + (w * 64 + lane) * stride + first;
-        if (count < 64) {
-          std::memcpy(tail, row, count);
-          row = tail;
-        }
-        RowBits(row, value[lane], defined[lane]);
-      }
-      Transpose64(value);
-      Transpose64(defined);
+      DecodeTile(bytes + w * 64 * stride + first, stride, count, value, defined);
       std::copy_n(value, count, out.value.begin() + w * positions + first);
       std::copy_n(defined, count, out.defined.begin() + w * positions + first);
     }
