@@ -10,7 +10,7 @@
 #   -x PERCENTS also run gatesim on the same vectors with PERCENT% of the
 #               lines holding one "x" at a random position (default "1 10";
 #               "" for none): time, ratio to the all-0/1 time, share of
-#               vectors evaluated in blocks of 64 (from --stats)
+#               vectors evaluated in blocks (from --stats)
 #   -i          also run Icarus Verilog, on ICARUS_VECTORS (default 1000;
 #               100 for the EPFL multiplier): it takes minutes per 100,000
 #   -k          keep the Verilator build of an earlier run of this script
@@ -25,7 +25,7 @@
 # vector, output file written); "cpu" is user + system time. The ratio is
 # gatesim / Verilator, both measured in this run; "with build" adds
 # Verilator's build time to its run. The script exits with 1 when gatesim's
-# output differs from Verilator's on any circuit.
+# output differs from Verilator's (or, with -i, from Icarus's) on any circuit.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
