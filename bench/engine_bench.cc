@@ -3,6 +3,7 @@
 // same run only: the machine is shared and timings move.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -111,33 +112,83 @@ void BM_EvaluateCompiled(benchmark::State& state, Kind kind) {
   SetLabel(state, tables);
 }
 
-// 64 vectors per iteration, one bit each (networks in driving order only).
+// 64 vectors per word, one bit each, range(1) words (networks in driving
+// order only).
 void BM_EvaluateBlock(benchmark::State& state, Kind kind) {
   const GeneratedNetwork& network = Network(kind, static_cast<int>(state.range(0)));
+  const auto words = static_cast<std::size_t>(state.range(1));
   NetworkTables tables = LoadWithPrimaryInputs(network);
   CompiledNetwork compiled = CompileNetwork(tables);
   std::vector<std::int8_t> values = InitialValues(compiled);
   ParallelEvaluator parallel(compiled);
-  std::string vectors = RandomVectors(network.primary_inputs, kBlockVectors, 3);
-  if (!parallel.Prepare(values) || !parallel.Evaluate(vectors.data())) {
-    state.SkipWithError("the network does not qualify for blocks of 64");
+  std::string vectors = RandomVectors(network.primary_inputs, kBlockVectors * words, 3);
+  if (!parallel.Prepare(values) || !parallel.Evaluate(vectors.data(), words)) {
+    state.SkipWithError("the network does not qualify for blocks");
     return;
   }
   for (auto _ : state) {
-    benchmark::DoNotOptimize(parallel.Evaluate(vectors.data()));
+    benchmark::DoNotOptimize(parallel.Evaluate(vectors.data(), words));
   }
   state.counters["gate_evals/s"] = benchmark::Counter(
-      static_cast<double>(state.iterations() * kBlockVectors * tables.GateList.size()),
+      static_cast<double>(state.iterations() * kBlockVectors * words * tables.GateList.size()),
       benchmark::Counter::kIsRate);
   SetLabel(state, tables);
 }
 
+// `vectors` with one character of `percent`% of its lines (chosen with
+// repeats, at least one) turned into "x", or of every line for 100, seeded.
+std::string WithUndefined(std::string vectors, std::size_t width, int percent) {
+  std::mt19937_64 random(11);
+  const std::size_t lines = vectors.size() / (width + 1);
+  const std::size_t marked = std::max<std::size_t>(1, lines * percent / 100);
+  for (std::size_t i = 0; i < marked; ++i) {
+    const std::size_t line = percent >= 100 ? i : random() % lines;
+    vectors[line * (width + 1) + random() % width] = 'x';
+  }
+  return vectors;
+}
+
+// The three-valued program on blocks of 64 with undefined characters: 1% of
+// lines (most blocks then hold none), 10%, or all of them.
+void BM_EvaluateBlockUndefined(benchmark::State& state, Kind kind, int percent) {
+  const GeneratedNetwork& network = Network(kind, static_cast<int>(state.range(0)));
+  const auto words = static_cast<std::size_t>(state.range(1));
+  NetworkTables tables = LoadWithPrimaryInputs(network);
+  CompiledNetwork compiled = CompileNetwork(tables);
+  std::vector<std::int8_t> values = InitialValues(compiled);
+  ParallelEvaluator parallel(compiled);
+  const std::size_t blocks = 16 / words;
+  const std::size_t stride = network.primary_inputs + 1;
+  std::string vectors =
+      WithUndefined(RandomVectors(network.primary_inputs, blocks * kBlockVectors, 3),
+                    network.primary_inputs, percent);
+  if (!parallel.Prepare(values)) {
+    state.SkipWithError("the network does not qualify for blocks of 64");
+    return;
+  }
+  std::size_t block = 0, three_valued = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        parallel.Evaluate(vectors.data() + block * words * kBlockVectors * stride, words));
+    three_valued += parallel.ThreeValued();
+    block = (block + 1) % blocks;
+  }
+  state.counters["gate_evals/s"] = benchmark::Counter(
+      static_cast<double>(state.iterations() * kBlockVectors * words * tables.GateList.size()),
+      benchmark::Counter::kIsRate);
+  state.counters["three_valued"] =
+      static_cast<double>(three_valued) / static_cast<double>(state.iterations());
+  SetLabel(state, tables);
+}
+
 // Whole runs of 4096 vectors from text (decoding, evaluation, output lines).
-void BM_Run(benchmark::State& state, Kind kind, Engine engine) {
+// With `percent` > 0, that share of lines holds one "x".
+void BM_Run(benchmark::State& state, Kind kind, Engine engine, int percent = 0) {
   const GeneratedNetwork& network = Network(kind, static_cast<int>(state.range(0)));
   NetworkTables tables = LoadWithPrimaryInputs(network);
   const std::size_t count = 4096;
   std::string vectors = RandomVectors(network.primary_inputs, count, 5);
+  if (percent > 0) vectors = WithUndefined(vectors, network.primary_inputs, percent);
   vectors.pop_back();  // no final line end: exactly `count` vectors
   RunOptions options;
   options.engine = engine;
@@ -188,15 +239,27 @@ BENCHMARK_CAPTURE(BM_Load, layered, kLayered)
 
 BENCHMARK_CAPTURE(BM_EvaluateLiteral, multiplier, kMultiplier)->Arg(8)->Arg(16)->Arg(32);
 BENCHMARK_CAPTURE(BM_EvaluateCompiled, multiplier, kMultiplier)->Arg(8)->Arg(16)->Arg(32);
-BENCHMARK_CAPTURE(BM_EvaluateBlock, multiplier, kMultiplier)->Arg(8)->Arg(16)->Arg(32);
+BENCHMARK_CAPTURE(BM_EvaluateBlock, multiplier, kMultiplier)
+    ->ArgsProduct({{8, 16, 32}, {1, kMaxWords}});
 // The literal chain of 10000 takes minutes: its first vector runs 10000 passes.
 BENCHMARK_CAPTURE(BM_EvaluateLiteral, reverse_chain, kChain)->Arg(1000);
 BENCHMARK_CAPTURE(BM_EvaluateCompiled, reverse_chain, kChain)->Arg(1000)->Arg(10000);
+BENCHMARK_CAPTURE(BM_EvaluateBlockUndefined, multiplier_1_percent, kMultiplier, 1)
+    ->Args({32, 1})
+    ->Args({32, kMaxWords});
+BENCHMARK_CAPTURE(BM_EvaluateBlockUndefined, multiplier_10_percent, kMultiplier, 10)
+    ->Args({32, 1})
+    ->Args({32, kMaxWords});
+BENCHMARK_CAPTURE(BM_EvaluateBlockUndefined, multiplier_every_line, kMultiplier, 100)
+    ->Args({32, 1})
+    ->Args({32, kMaxWords});
 BENCHMARK_CAPTURE(BM_EvaluateLiteral, layered, kLayered)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_EvaluateCompiled, layered, kLayered)->Arg(100000);
-BENCHMARK_CAPTURE(BM_EvaluateBlock, layered, kLayered)->Arg(100000);
+BENCHMARK_CAPTURE(BM_EvaluateBlock, layered, kLayered)
+    ->Args({100000, 1})
+    ->Args({100000, kMaxWords});
 
 BENCHMARK_CAPTURE(BM_Run, multiplier_literal, kMultiplier, Engine::kLiteral)
     ->Arg(16)
@@ -205,6 +268,15 @@ BENCHMARK_CAPTURE(BM_Run, multiplier_compiled, kMultiplier, Engine::kCompiled)
     ->Arg(16)
     ->Arg(64)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Run, multiplier_compiled_1_percent_x, kMultiplier, Engine::kCompiled, 1)
+    ->Arg(64)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Run, multiplier_compiled_10_percent_x, kMultiplier, Engine::kCompiled, 10)
+    ->Arg(64)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EvaluateBlockUndefined, layered_10_percent, kLayered, 10)
+    ->Args({100000, 1})
+    ->Args({100000, kMaxWords});
 BENCHMARK_CAPTURE(BM_Run, reverse_chain_compiled, kChain, Engine::kCompiled)
     ->Arg(10000)
     ->Unit(benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 #include "fuzz_checks.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -130,6 +131,57 @@ std::string CheckEvaluation(NetworkTables& tables, LogicValue value) {
   return "";
 }
 
+// The vector text of a run step whose upper bits are not 0: the text
+// repeated or cut to 130 vectors (a block of 128 and a short one)
+// with undefined characters, at a rate of 0.1% to 50% chosen by the bits in
+// positions a small generator picks, or in one whole column.
+std::string UndefinedRich(std::string_view vectors, std::size_t inputs, unsigned choice) {
+  constexpr std::size_t kVectors = 130;
+  constexpr std::size_t kMaxBytes = 1 << 16;
+  std::string text(vectors);
+  TranslateLineEnds(text);
+  text += '\n';
+  const std::size_t stride = inputs + 1;
+  const std::size_t wanted = std::min(kVectors * stride, kMaxBytes);
+  while (text.size() < wanted) text += text;
+  text.resize(wanted);  // more vectors only make the literal run slower
+  static constexpr unsigned kPerMille[] = {1, 10, 50, 100, 250, 500};
+  const unsigned kind = (choice - 1) % 7;
+  std::uint32_t random = static_cast<std::uint32_t>(text.size()) * 2654435761u + choice;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    random = random * 1664525u + 1013904223u;
+    const bool undefined =
+        kind == 6 ? i % stride == choice % stride : (random >> 8) % 1000 < kPerMille[kind];
+    if (undefined && text[i] != '\n') text[i] = 'x';
+  }
+  return text;
+}
+
+// The compiled engine must give the literal run's bytes and counts and leave
+// the same tables.
+std::string CheckRun(NetworkTables& tables, std::string_view vectors) {
+  NetworkTables compiled_tables = tables;
+  RunOptions literal;
+  literal.engine = Engine::kLiteral;
+  RunCounts literal_counts, compiled_counts;
+  std::string output = RunVectorText(tables, vectors, literal, &literal_counts);
+  std::string compiled_output = RunVectorText(compiled_tables, vectors, {}, &compiled_counts);
+  if (std::string broken = CheckRunOutput(tables, vectors, output); !broken.empty()) return broken;
+  if (compiled_output != output) return "compiled engine printed other lines than the literal run";
+  if (compiled_counts.passes != literal_counts.passes ||
+      compiled_counts.gate_evaluations != literal_counts.gate_evaluations) {
+    return "compiled engine counted " + std::to_string(compiled_counts.passes) +
+           " passes, the literal run " + std::to_string(literal_counts.passes);
+  }
+  if (compiled_tables.Signals != tables.Signals ||
+      compiled_tables.InputNames != tables.InputNames ||
+      compiled_tables.OutputNames != tables.OutputNames ||
+      compiled_tables.GateList != tables.GateList) {
+    return "compiled engine left other tables than the literal run";
+  }
+  return "";
+}
+
 std::string LoadText(NetworkTables& tables, std::string text) {
   TranslateLineEnds(text);
   std::size_t inputs = tables.InputNames.size();
@@ -192,25 +244,11 @@ std::string CheckSession(std::string_view bytes) {
       case kLoad:
         broken = LoadText(tables, description);
         break;
-      case kRun: {
-        // The compiled engine must give the literal run's bytes and leave
-        // the same tables.
-        NetworkTables compiled_tables = tables;
-        RunOptions literal;
-        literal.engine = Engine::kLiteral;
-        std::string output = RunVectorText(tables, vectors, literal);
-        std::string compiled_output = RunVectorText(compiled_tables, vectors);
-        broken = CheckRunOutput(tables, vectors, output);
-        if (broken.empty() && compiled_output != output) {
-          broken = "compiled engine printed other lines than the literal run";
-        } else if (broken.empty() && (compiled_tables.Signals != tables.Signals ||
-                                      compiled_tables.InputNames != tables.InputNames ||
-                                      compiled_tables.OutputNames != tables.OutputNames ||
-                                      compiled_tables.GateList != tables.GateList)) {
-          broken = "compiled engine left other tables than the literal run";
-        }
+      case kRun:
+        broken = byte >> 2 ? CheckRun(tables, UndefinedRich(vectors, tables.InputNames.size(),
+                                                            static_cast<unsigned>(byte >> 2)))
+                           : CheckRun(tables, vectors);
         break;
-      }
       case kEvaluate:
         // The upper bits pick the value every input gets: -1, 0 or 1.
         broken = CheckEvaluation(tables, static_cast<LogicValue>((byte >> 2) % 3) - 1);

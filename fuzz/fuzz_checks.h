@@ -20,7 +20,11 @@ std::string CheckDescription(std::string_view bytes);
 // checks the tables and the output after every step. The description and the
 // vector text each run up to a backslash followed by any other byte (two
 // backslashes stand for one); every byte after them is one step, its value
-// modulo 4 choosing which.
+// modulo 4 choosing which. A run step whose upper bits are not 0 runs the
+// vector text repeated to more than two blocks of 64 vectors, with undefined
+// characters at a rate (0.1% to 50%) or in a column that the bits choose.
+// Every run compares the compiled engine with the literal run: bytes, passes
+// and gate evaluations, tables.
 std::string CheckSession(std::string_view bytes);
 
 // What every set of tables must look like, whatever was loaded or run:

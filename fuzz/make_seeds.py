@@ -14,6 +14,9 @@ SEEDS = ROOT / "fuzz" / "seeds"
 
 LOAD, RUN, EVALUATE, DUMP = 0, 1, 2, 3
 UNDEFINED, ZERO, ONE = 0, 1, 2  # EVALUATE | (value << 2): every input -1, 0, 1
+# RUN | (choice << 2): the vectors repeated past two blocks of 64, undefined
+# characters at 0.1%, 1%, 5%, 10%, 25%, 50% (choice 1 to 6) or in a column (7).
+BLOCK_RUNS = [RUN | choice << 2 for choice in range(1, 8)]
 
 
 def gate(kind, inputs, outputs):
@@ -89,13 +92,16 @@ def main():
     }
     script = [LOAD, RUN, EVALUATE | ZERO << 2, RUN, LOAD, EVALUATE | ONE << 2, DUMP,
               EVALUATE | UNDEFINED << 2, RUN]
+    block_script = [LOAD] + BLOCK_RUNS[:3] + [EVALUATE | UNDEFINED << 2] + BLOCK_RUNS[3:]
     for name, text in examples.items():
         write("description", name, text)
         write("session", name, session(text, vectors[name], script))
+        write("session", name + "_blocks", session(text, vectors[name], block_script))
     for name, text in NETWORKS.items():
         data = text.encode()
         write("description", name, data)
         write("session", name, session(data, b"01\r\n1x\n\n0", script))
+        write("session", name + "_blocks", session(data, b"0110\n1001\n", block_script))
     write_import_seeds()
 
 

@@ -2,7 +2,8 @@
 # Sets up, checks the C++ formatting, then builds and runs every test twice:
 # an optimised build and a build under AddressSanitizer and
 # UndefinedBehaviorSanitizer; then packages the optimised build and installs,
-# checks and removes the package.
+# checks and removes the package; last it builds the benchmarks (not run:
+# their figures need a quiet machine), so that they keep compiling.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -18,3 +19,6 @@ done
 echo "== package"
 scripts/package.sh build/default
 scripts/install_check.sh build/default/gatesim_*.deb
+echo "== bench build"
+cmake --preset bench >/dev/null
+cmake --build --preset bench -j"$jobs"

@@ -43,12 +43,15 @@ std::string FormatRunStats(const std::string& file, const RunCounts& counts, dou
   char text[512];
   std::snprintf(text, sizeof text,
                 "%llu vectors, %llu passes, %llu gate evaluations in %.3f s "
-                "(%.0f vectors/s, %.0f gate evaluations/s; %llu vectors in blocks of 64)",
+                "(%.0f vectors/s, %.0f gate evaluations/s; %llu vectors in blocks of 64 to 512, "
+                "%llu of them three-valued, %llu one at a time)",
                 static_cast<unsigned long long>(counts.vectors),
                 static_cast<unsigned long long>(counts.passes),
                 static_cast<unsigned long long>(counts.gate_evaluations), seconds,
                 PerSecond(counts.vectors, seconds), PerSecond(counts.gate_evaluations, seconds),
-                static_cast<unsigned long long>(counts.block_vectors));
+                static_cast<unsigned long long>(counts.block_vectors),
+                static_cast<unsigned long long>(counts.three_valued_block_vectors),
+                static_cast<unsigned long long>(counts.vectors - counts.block_vectors));
   return QuoteFileName(file) + ": " + text;
 }
 

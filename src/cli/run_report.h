@@ -34,7 +34,8 @@ class ProgressDisplay {
 };
 
 // "FILE: V vectors, P passes, G gate evaluations in S s (X vectors/s,
-// Y gate evaluations/s; B vectors in blocks of 64)".
+// Y gate evaluations/s; B vectors in blocks of 64 to 512, T of them three-valued,
+// O one at a time)": the paths are those of engine/parallel_evaluator.h.
 std::string FormatRunStats(const std::string& file, const RunCounts& counts, double seconds);
 
 }  // namespace gatesim

@@ -47,12 +47,14 @@ class CompiledRun {
         network_(CompileNetwork(tables)),
         values_(InitialValues(network_)),
         parallel_(network_),
-        stride_(network_.input_signals.size() + 1) {}
+        stride_(network_.input_signals.size() + 1),
+        max_words_(WidestBlock(stride_)) {}
 
   // Runs every vector; returns false when the sink stopped the run.
   bool Run(const ProgressSink& progress, const WaitSink& before_wait) {
     ProgressClock clock(progress, network_.gate_count());
-    const std::size_t block_bytes = kBlockVectors * stride_;
+    const std::size_t block_vectors = max_words_ * kBlockVectors;
+    const std::size_t block_bytes = block_vectors * stride_;
     for (;;) {
       if (in_.Streaming() && in_.available() < stride_ && !in_.AtEnd() && before_wait &&
           !before_wait()) {
@@ -73,10 +75,11 @@ class CompiledRun {
         in_.Consume(available);
         return go_on;
       }
-      const std::size_t count = std::min(whole, kBlockVectors);
+      const std::size_t count = std::min(whole, block_vectors);
       ends = ends && count == whole;
-      if (!RunBlock(count, ends)) return false;
-      if (ends) return true;
+      std::size_t done = 0;
+      if (!RunBlock(count, ends, done)) return false;
+      if (ends && done == count) return true;
       clock.Tick(counts_);
     }
   }
@@ -87,34 +90,44 @@ class CompiledRun {
   }
 
  private:
-  // `count` whole vectors (the last without its discarded character when
-  // `ends`): at once when the evaluator allows, else one by one.
-  bool RunBlock(std::size_t count, bool ends) {
-    const std::size_t bytes = count * stride_ - (ends ? 1 : 0);
+  // Wide blocks only while their bytes stay small, so that the window on
+  // the vector file does too when vectors are long.
+  static std::size_t WidestBlock(std::size_t stride) {
+    constexpr std::size_t kWindowBytes = 4 << 20;
+    std::size_t words = kMaxWords;
+    while (words > 1 && words * kBlockVectors * stride > kWindowBytes) words /= 2;
+    return words;
+  }
+
+  // The words of the widest block that `count` whole vectors fill, or 1 for
+  // a short block.
+  std::size_t BlockWords(std::size_t count) const {
+    std::size_t words = max_words_;
+    while (words > 1 && count < words * kBlockVectors) words /= 2;
+    return words;
+  }
+
+  // Up to `count` whole vectors (the last without its discarded character
+  // when `ends`): a block at once when the evaluator allows, else up to 64
+  // one by one. `done` tells how many ran.
+  bool RunBlock(std::size_t count, bool ends, std::size_t& done) {
+    const std::size_t words = BlockWords(count);
+    const std::size_t take = std::min(count, words * kBlockVectors);
+    const std::size_t bytes = take * stride_ - (ends && take == count ? 1 : 0);
     if (!prepared_) {
       CommitBlock();
       parallel_ok_ = parallel_.Prepare(values_);
       prepared_ = true;
     }
-    if (parallel_ok_ && parallel_.Evaluate(BlockBytes(count, bytes))) {
-      const std::string& lines = parallel_.Lines();
-      const std::size_t length = parallel_.LineLength();
-      for (std::size_t lane = 0; lane < count; ++lane) {
-        Count(1);
-        ++counts_.block_vectors;
-        if (!sink_(std::string_view(lines.data() + lane * length, length))) {
-          pending_lane_ = lane;
-          return false;
-        }
-      }
-      // Blocks in a row need nothing from values_; it catches up when a
-      // vector runs sequentially or the run ends.
-      pending_lane_ = count - 1;
-      in_.Consume(bytes);
-      return true;
+    const std::size_t evaluated =
+        parallel_ok_ ? parallel_.Evaluate(BlockBytes(take, bytes, words), words) : 0;
+    if (evaluated > 0) {
+      done = std::min(evaluated, take);
+      return EmitBlock(done, done == take ? bytes : done * stride_);
     }
     prepared_ = false;
-    for (std::size_t lane = 0; lane < count; ++lane) {
+    done = std::min(take, kBlockVectors);
+    for (std::size_t lane = 0; lane < done; ++lane) {
       const std::size_t size = std::min(stride_, bytes - lane * stride_);
       if (!RunVector(in_.data(), size)) return false;
       in_.Consume(size);
@@ -122,14 +135,38 @@ class CompiledRun {
     return true;
   }
 
-  // The bytes of 64 vectors: the input itself, or for a short block a copy
+  // Hands on the lines of the block just evaluated.
+  bool EmitBlock(std::size_t count, std::size_t bytes) {
+    const bool three_valued = parallel_.ThreeValued();
+    if (count % kBlockVectors == 0) {
+      counts_.full_blocks += count / kBlockVectors;
+      if (three_valued) counts_.full_three_valued_blocks += count / kBlockVectors;
+    }
+    for (std::size_t lane = 0; lane < count; ++lane) {
+      Count(parallel_.Passes(lane));
+      ++counts_.block_vectors;
+      counts_.three_valued_block_vectors += three_valued;
+      if (!sink_(parallel_.Line(lane))) {
+        pending_lane_ = lane;
+        return false;
+      }
+    }
+    // Blocks in a row need nothing from values_; it catches up when a
+    // vector runs sequentially or the run ends.
+    pending_lane_ = count - 1;
+    in_.Consume(bytes);
+    return true;
+  }
+
+  // The bytes of the block: the input itself, or for a short block a copy
   // filled up with repeats of its first vector (lanes whose lines are never
   // used).
-  const char* BlockBytes(std::size_t count, std::size_t bytes) {
-    if (count == kBlockVectors && bytes == count * stride_) return in_.data();
+  const char* BlockBytes(std::size_t count, std::size_t bytes, std::size_t words) {
+    const std::size_t lanes = words * kBlockVectors;
+    if (count == lanes && bytes == count * stride_) return in_.data();
     padded_.assign(in_.data(), bytes);
     padded_.resize(count * stride_, '\n');
-    while (padded_.size() < kBlockVectors * stride_) padded_.append(padded_, 0, stride_);
+    while (padded_.size() < lanes * stride_) padded_.append(padded_, 0, stride_);
     return padded_.data();
   }
 
@@ -167,6 +204,7 @@ class CompiledRun {
   std::vector<std::int8_t> values_;
   ParallelEvaluator parallel_;
   const std::size_t stride_;
+  const std::size_t max_words_;  // of a block
   bool prepared_ = false;
   bool parallel_ok_ = false;
   // When values_ lags behind a block: the vector of the block it should show.

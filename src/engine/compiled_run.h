@@ -1,7 +1,7 @@
 // The run loop of the compiled engine: decodes whole vectors from a
-// VectorSource, evaluates blocks of 64 vectors at once where ParallelEvaluator
-// allows it and single vectors on the sequential engine otherwise, and hands
-// every output line to a sink, in order. Results, line by line, and the
+// VectorSource, evaluates blocks of 64 to 512 vectors at once where
+// ParallelEvaluator allows it and single vectors on the sequential engine
+// otherwise, and hands every output line to a sink, in order. Results, line by line, and the
 // tables left behind are those of the literal run.
 //
 // Per-vector hooks (checking expected outputs, recording waveforms) fit in

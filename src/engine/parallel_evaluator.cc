@@ -1,6 +1,6 @@
 #include "engine/parallel_evaluator.h"
 
-#include <iterator>
+#include <algorithm>
 
 namespace gatesim {
 
@@ -14,88 +14,35 @@ ParallelEvaluator::ParallelEvaluator(const CompiledNetwork& network) : network_(
     seen[inputs[p]] = true;
     input_positions_.push_back({static_cast<std::uint32_t>(p), inputs[p], true});
   }
+  const auto signals = static_cast<std::uint32_t>(network.signal_count());
+  extra_ = {signals, signals + 1, signals + 2, signals + 3};
 }
-
-namespace {
-
-constexpr std::uint32_t kNone = UINT32_MAX;
-
-// What the values at the start of a block say about each gate and signal.
-struct Liveness {
-  std::vector<bool> live;                       // per gate
-  std::vector<bool> defined;                    // per signal, after the live gates
-  std::vector<bool> dynamic;                    // per signal: may change within a block
-  std::vector<std::uint32_t> last_live_driver;  // per signal, or kNone
-  // Read by some gate before any live gate drove it: its vector value counts.
-  std::vector<bool> read_from_vector;
-};
-
-// In list order, a gate is live when each input is an input name, driven by
-// an earlier live gate, or defined.
-Liveness FindLiveGates(const CompiledNetwork& net, const std::vector<std::int8_t>& values) {
-  const std::size_t signals = net.signal_count();
-  Liveness found{std::vector<bool>(net.gate_count()), std::vector<bool>(signals),
-                 std::vector<bool>(signals), std::vector<std::uint32_t>(signals, kNone),
-                 std::vector<bool>(signals)};
-  for (std::size_t s = 0; s < signals; ++s) found.defined[s] = values[s] != kUndefined;
-  for (std::uint32_t s : net.input_signals) found.defined[s] = found.dynamic[s] = true;
-  for (std::size_t g = 0; g < net.gate_count(); ++g) {
-    bool ready = true;
-    for (std::uint32_t p = net.pin_begin[g]; p < net.out_begin[g]; ++p) {
-      if (!found.defined[net.pins[p]]) ready = false;
-      if (found.last_live_driver[net.pins[p]] == kNone) found.read_from_vector[net.pins[p]] = true;
-    }
-    if (!ready) continue;
-    found.live[g] = true;
-    for (std::uint32_t p = net.out_begin[g]; p < net.pin_begin[g + 1]; ++p) {
-      found.defined[net.pins[p]] = found.dynamic[net.pins[p]] = true;
-      found.last_live_driver[net.pins[p]] = static_cast<std::uint32_t>(g);
-    }
-  }
-  return found;
-}
-
-// A signal that a live gate drives after a gate read it: an input name is
-// set afresh by every vector, so the reader saw this vector's value;
-// anything else would be the last vector's.
-bool HasStaleRead(const CompiledNetwork& net, const Liveness& liveness) {
-  std::vector<bool> is_input(net.signal_count());
-  for (std::uint32_t s : net.input_signals) is_input[s] = true;
-  for (std::size_t g = 0; g < net.gate_count(); ++g) {
-    for (std::uint32_t p = net.pin_begin[g]; p < net.out_begin[g]; ++p) {
-      std::uint32_t driver = liveness.last_live_driver[net.pins[p]];
-      if (driver != kNone && driver > g && !is_input[net.pins[p]]) return true;
-    }
-  }
-  return false;
-}
-
-}  // namespace
 
 bool ParallelEvaluator::Prepare(const std::vector<std::int8_t>& values) {
   const CompiledNetwork& net = network_;
-  const Liveness liveness = FindLiveGates(net, values);
-  if (HasStaleRead(net, liveness)) return false;
+  liveness_ = FindLiveGates(net, values);
+  two_valued_ok_ = three_valued_ok_ = three_valued_built_ = false;
+  if (HasStaleRead(net, liveness_)) return false;
+  two_valued_ok_ = true;
   for (std::uint32_t s : net.output_signals) {
-    if (!liveness.defined[s]) return false;
+    if (!liveness_.defined[s]) two_valued_ok_ = false;
   }
+  three_valued_ok_ = !ReadsInputNameBeforeLiveDriver(net, liveness_);
+  if (!two_valued_ok_ && !three_valued_ok_) return false;
 
   checked_positions_.clear();
   for (InputPosition& input : input_positions_) {
-    input.checked =
-        liveness.last_live_driver[input.signal] == kNone || liveness.read_from_vector[input.signal];
+    input.checked = liveness_.last_live_driver[input.signal] == kNoGate ||
+                    liveness_.read_from_vector[input.signal];
     if (input.checked) checked_positions_.push_back(input.position);
   }
-  BuildProgram(liveness.live);
-  ResetWords(values, liveness.dynamic);
+  if (two_valued_ok_) BuildProgram(liveness_.live);
+  ResetWords(values, liveness_.dynamic);
   return true;
 }
 
 void ParallelEvaluator::BuildProgram(const std::vector<bool>& live) {
   const CompiledNetwork& net = network_;
-  zeros_ = static_cast<std::uint32_t>(net.signal_count());
-  ones_ = zeros_ + 1;
-  scratch_ = zeros_ + 2;
   steps_.clear();
   const std::uint32_t* pins = net.pins.data();
   for (std::size_t g = 0; g < net.gate_count(); ++g) {
@@ -109,13 +56,19 @@ void ParallelEvaluator::BuildProgram(const std::vector<bool>& live) {
 void ParallelEvaluator::ResetWords(const std::vector<std::int8_t>& values,
                                    const std::vector<bool>& dynamic) {
   const std::size_t signals = network_.signal_count();
-  words_.assign(signals + 3, 0);
-  words_[ones_] = ~std::uint64_t{0};
+  words_.assign((signals + 4) * kSignalStride, kAllLanes);
+  std::fill_n(words_.begin() + extra_.zeros * kSignalStride, kMaxWords, 0);
+  blank_.assign(signals, false);
   dynamic_.clear();
   for (std::size_t s = 0; s < signals; ++s) {
-    words_[s] = values[s] == 1 ? ~std::uint64_t{0} : 0;
+    std::fill_n(words_.begin() + s * kSignalStride, kMaxWords, values[s] == 1 ? kAllLanes : 0);
+    std::fill_n(words_.begin() + s * kSignalStride + kMaxWords, kMaxWords,
+                values[s] == 0 || values[s] == 1 ? kAllLanes : 0);
+    blank_[s] = values[s] == kNotEntered;
     if (dynamic[s]) dynamic_.push_back(static_cast<std::uint32_t>(s));
   }
+  defined_stale_ = false;
+  words_used_ = 1;
 }
 
 void ParallelEvaluator::AddGate(GateType type, const std::uint32_t* inputs, std::size_t input_count,
@@ -126,17 +79,17 @@ void ParallelEvaluator::AddGate(GateType type, const std::uint32_t* inputs, std:
   const GateType fold = type == GateType::kNot ? GateType::kAnd : type;
   if (input_count == 0) {
     // The value of a gate without inputs: and 1, the others 0.
-    std::uint32_t constant = type == GateType::kAnd ? ones_ : zeros_;
+    std::uint32_t constant = type == GateType::kAnd ? extra_.ones : extra_.zeros;
     steps_.push_back({constant, constant, outputs[0], GateType::kAnd});
   } else if (input_count == 1) {
     // x op x is x for and and or (and ~x for NAND); xor needs x ^ 0.
-    std::uint32_t other = type == GateType::kXor ? zeros_ : inputs[0];
+    std::uint32_t other = type == GateType::kXor ? extra_.zeros : inputs[0];
     steps_.push_back({inputs[0], other, outputs[0], type});
   } else {
     std::uint32_t folded = inputs[0];
     for (std::size_t i = 1; i + 1 < input_count; ++i) {
-      steps_.push_back({folded, inputs[i], scratch_, fold});
-      folded = scratch_;
+      steps_.push_back({folded, inputs[i], extra_.fold, fold});
+      folded = extra_.fold;
     }
     steps_.push_back({folded, inputs[input_count - 1], outputs[0], type});
   }
@@ -145,66 +98,177 @@ void ParallelEvaluator::AddGate(GateType type, const std::uint32_t* inputs, std:
   }
 }
 
-bool ParallelEvaluator::Evaluate(const char* bytes) {
-  const std::size_t n = network_.input_signals.size();
-  const std::size_t stride = n + 1;
-  // Checked before anything changes: the words of the last block must stay
-  // intact for Commit(). "0" and "1" differ from 0x30 in bit 0 only.
-  unsigned bad = 0;
-  for (std::size_t lane = 0; lane < kBlockVectors; ++lane) {
-    const unsigned char* vector = reinterpret_cast<const unsigned char*>(bytes + lane * stride);
-    for (std::uint32_t position : checked_positions_) bad |= (vector[position] ^ 0x30u) & ~1u;
+// Whether every character that decides, in the decoded block, is "0" or
+// "1".
+bool ParallelEvaluator::CheckedDefined(std::size_t words) const {
+  const std::size_t positions = network_.input_signals.size();
+  std::uint64_t defined = kAllLanes;
+  for (std::size_t w = 0; w < words; ++w) {
+    const std::uint64_t* word = columns_.defined.data() + w * positions;
+    for (std::uint32_t position : checked_positions_) defined &= word[position];
   }
-  if (bad) return false;
-
-  for (auto [position, signal, checked] : input_positions_) {
-    std::uint64_t word = 0;
-    const char* column = bytes + position;
-    for (std::size_t lane = 0; lane < kBlockVectors; ++lane) {
-      word |= static_cast<std::uint64_t>(column[lane * stride] & 1) << lane;
-    }
-    words_[signal] = word;
-  }
-
-  // Every rule is one of three folds of two words, possibly inverted;
-  // computing all three and selecting with masks avoids a branch per step.
-  struct Select {
-    std::uint64_t all, any, parity, invert;
-  };
-  constexpr std::uint64_t kOnes = ~std::uint64_t{0};
-  // Indexed by GateType, in the order of kGateTypeNames.
-  static constexpr Select kSelect[] = {
-      {kOnes, 0, 0, kOnes},  // not: NAND
-      {0, kOnes, 0, 0},      // or
-      {kOnes, 0, 0, 0},      // and
-      {0, 0, kOnes, 0},      // xor
-  };
-  static_assert(std::size(kSelect) == kGateTypeCount);
-  static_assert(GateTypeName(GateType::kNot) == "not" && GateTypeName(GateType::kOr) == "or" &&
-                GateTypeName(GateType::kAnd) == "and" && GateTypeName(GateType::kXor) == "xor");
-  std::uint64_t* words = words_.data();
-  for (const Step& step : steps_) {
-    const std::uint64_t a = words[step.a], b = words[step.b];
-    const Select& select = kSelect[static_cast<int>(step.type)];
-    words[step.out] =
-        (((a & b) & select.all) | ((a | b) & select.any) | ((a ^ b) & select.parity)) ^
-        select.invert;
-  }
-  FormatLines();
-  return true;
+  return defined == kAllLanes;
 }
 
-void ParallelEvaluator::FormatLines() {
-  const auto& outputs = network_.output_signals;
-  const std::size_t length = LineLength();
-  lines_.assign(kBlockVectors * length, '\n');
-  for (std::size_t j = 0; j < outputs.size(); ++j) {
-    std::uint64_t word = words_[outputs[j]];
-    char* column = lines_.data() + j;
-    for (std::size_t lane = 0; lane < kBlockVectors; ++lane) {
-      column[lane * length] = static_cast<char>('0' + ((word >> lane) & 1));
+// A block with an undefined character that decides takes the three-valued
+// program as a whole: several narrower passes over the network would cost
+// more than the wider one. Decided before anything changes: the words of
+// the last block must stay intact for Commit() when neither program takes
+// this one.
+std::size_t ParallelEvaluator::Evaluate(const char* bytes, std::size_t words) {
+  DecodeColumns(bytes, network_.input_signals.size(), words, columns_);
+  const bool two_valued = two_valued_ok_ && CheckedDefined(words);
+  if (!two_valued && !three_valued_ok_) return 0;
+  const std::size_t last_words = words_used_;
+  words_used_ = words;
+  if (two_valued) {
+    EvaluateTwoValued();
+  } else {
+    EvaluateThreeValued(last_words - 1);
+  }
+  return words * kBlockVectors;
+}
+
+// The decoded words of each input name's last position into its value
+// words, and into its definedness words too when `with_definedness`.
+void ParallelEvaluator::SetInputWords(bool with_definedness) {
+  const std::size_t positions = network_.input_signals.size();
+  for (auto [position, signal, checked] : input_positions_) {
+    std::uint64_t* words = &words_[signal * kSignalStride];
+    for (std::size_t w = 0; w < words_used_; ++w) {
+      words[w] = columns_.value[w * positions + position];
+      if (with_definedness) words[kMaxWords + w] = columns_.defined[w * positions + position];
     }
   }
+}
+
+namespace {
+
+template <std::size_t W, typename Step>
+[[gnu::always_inline]] inline void RunTwoValued(const Step* steps, std::size_t count,
+                                                std::uint64_t* words) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const Step& step = steps[i];
+    Lanes<W> a, b, result;
+    LoadLanes<W>(a, words + step.a * kSignalStride);
+    LoadLanes<W>(b, words + step.b * kSignalStride);
+    ApplyLanes<W>(result, MasksOf(step.type), a, b);
+    StoreLanes<W>(words + step.out * kSignalStride, result);
+  }
+}
+
+}  // namespace
+
+// The widest blocks, compiled for each instruction set.
+GATESIM_TARGET_CLONES
+void ParallelEvaluator::RunTwoValuedWide(const Step* steps, std::size_t count,
+                                         std::uint64_t* words) {
+  RunTwoValued<kMaxWords>(steps, count, words);
+}
+
+void ParallelEvaluator::EvaluateTwoValued() {
+  SetInputWords(false);
+  switch (words_used_) {
+    case 1:
+      RunTwoValued<1>(steps_.data(), steps_.size(), words_.data());
+      break;
+    case 2:
+      RunTwoValued<2>(steps_.data(), steps_.size(), words_.data());
+      break;
+    case 4:
+      RunTwoValued<4>(steps_.data(), steps_.size(), words_.data());
+      break;
+    default:
+      RunTwoValuedWide(steps_.data(), steps_.size(), words_.data());
+  }
+  three_valued_ = false;
+  defined_stale_ = true;
+  std::fill_n(second_pass_, kMaxWords, 0);
+  FormatColumns();
+}
+
+void ParallelEvaluator::EvaluateThreeValued(std::size_t before_word) {
+  if (!three_valued_built_) {
+    three_valued_program_.Build(network_, liveness_, blank_, extra_);
+    three_valued_built_ = true;
+  }
+  SetInputWords(true);
+  std::uint64_t defined_new[kMaxWords] = {}, undefined_output[kMaxWords] = {};
+  // After a two-valued block every changing signal is defined: the program
+  // takes that instead of the stale definedness words, and leaves them
+  // right.
+  three_valued_program_.Run(words_.data(), words_.data() + kMaxWords, words_used_, before_word,
+                            defined_stale_, defined_new);
+  defined_stale_ = false;
+  bool any_undefined = false;
+  for (std::size_t w = 0; w < words_used_; ++w) {
+    for (std::uint32_t s : network_.output_signals) {
+      undefined_output[w] |= ~words_[s * kSignalStride + kMaxWords + w];
+    }
+    second_pass_[w] = undefined_output[w] & defined_new[w];
+    any_undefined |= undefined_output[w] != 0;
+  }
+  three_valued_ = true;
+  if (any_undefined) {
+    FormatLanes();
+  } else {
+    FormatColumns();
+  }
+}
+
+// Every output defined in every lane: lines of equal length, 64 outputs of
+// 64 lines at a time.
+void ParallelEvaluator::FormatColumns() {
+  const auto& outputs = network_.output_signals;
+  const std::size_t length = outputs.size() + 1;
+  line_starts_.clear();
+  lines_.assign(kBlockVectors * words_used_ * length, '\n');
+  std::uint64_t tile[64];
+  for (std::size_t w = 0; w < words_used_; ++w) {
+    for (std::size_t first = 0; first < outputs.size(); first += 64) {
+      const std::size_t count = std::min<std::size_t>(64, outputs.size() - first);
+      for (std::size_t i = 0; i < count; ++i) {
+        tile[i] = words_[outputs[first + i] * kSignalStride + w];
+      }
+      WriteDigitColumns(tile, count, lines_.data() + w * kBlockVectors * length + first, length);
+    }
+  }
+}
+
+// Some output undefined in some lane: lines written one by one.
+void ParallelEvaluator::FormatLanes() {
+  lines_.clear();
+  line_starts_.clear();
+  for (std::size_t lane = 0; lane < kBlockVectors * words_used_; ++lane) {
+    line_starts_.push_back(static_cast<std::uint32_t>(lines_.size()));
+    const std::size_t w = lane / 64, bit = lane % 64;
+    for (std::uint32_t s : network_.output_signals) {
+      if ((words_[s * kSignalStride + kMaxWords + w] >> bit) & 1) {
+        lines_ += static_cast<char>('0' + ((words_[s * kSignalStride + w] >> bit) & 1));
+      } else {
+        lines_ += "-1";
+      }
+    }
+    lines_ += '\n';
+  }
+  line_starts_.push_back(static_cast<std::uint32_t>(lines_.size()));
+}
+
+std::string_view ParallelEvaluator::Line(std::size_t lane) const {
+  if (line_starts_.empty()) {
+    const std::size_t length = network_.output_signals.size() + 1;
+    return std::string_view(lines_).substr(lane * length, length);
+  }
+  return std::string_view(lines_).substr(line_starts_[lane],
+                                         line_starts_[lane + 1] - line_starts_[lane]);
+}
+
+std::int8_t ParallelEvaluator::Value(std::uint32_t index, std::size_t lane) const {
+  const std::size_t at = index * kSignalStride + lane / 64, bit = lane % 64;
+  const bool defined =
+      ((words_[at + kMaxWords] >> bit) & 1) || (defined_stale_ && liveness_.dynamic[index]);
+  if (!defined) return blank_[index] ? kNotEntered : kUndefined;
+  return static_cast<std::int8_t>((words_[at] >> bit) & 1);
 }
 
 void ParallelEvaluator::Commit(std::size_t lane, std::vector<std::int8_t>& values) const {

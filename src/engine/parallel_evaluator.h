@@ -1,77 +1,110 @@
-// Evaluates 64 vectors at once, one bit per vector in a machine word, where
-// that provably gives the bytes and the final Signals of the sequential
-// evaluation. Conditions (whole vectors are the caller's to find, in
-// compiled_run.cc; everything else is checked here):
+// Evaluates a block of vectors at once, one bit per vector in machine words
+// (64 vectors per word, up to kMaxWords words: 512 vectors), where that
+// provably gives the bytes, the pass counts and the final Signals of the
+// sequential evaluation. Whole vectors are the caller's to find (in
+// compiled_run.cc); everything else is checked here.
 //
-// 1. The block holds whole vectors only (n + 1 characters each; the last
-//    vector of a file also when only its discarded character is missing),
-//    64 of them or the fewer left at the end of the file (the caller fills
-//    the unused lanes with copies), and every character that decides
-//    an input's value is "0" or "1". A character decides nothing when a
-//    later character of the vector sets the same name, or when a live gate
-//    (below) drives the name and no gate reads the name before the first
-//    such gate: every read then sees a gate's result, and a gate's result is
-//    what stays.
-// 2. Liveness, from the values at the start of the block: in list order, a
-//    gate of a known type is live when each of its inputs is in InputNames,
-//    or is driven by an earlier live gate, or holds a defined value. With
-//    every vector fully defined, the live gates are exactly the gates that
-//    are ready in every vector of the block, and the others never are.
-// 3. No gate of a known type reads a signal that is not in InputNames and
-//    that a live gate after it drives: every read sees a value of the same
-//    vector (no stale read, no loop; a name in InputNames is set afresh by
-//    each vector before the gates run). Signals neither in InputNames nor
-//    driven by a live gate keep their value through the block.
-// 4. Every output is in InputNames, driven by a live gate, or defined.
+// The block: 64, 128, 256 or 512 whole vectors (n + 1 characters each; the
+// last vector of a file also when only its discarded character is missing),
+// or fewer than 64 left at the end of the file (the caller fills the unused
+// lanes with copies). Lanes never influence earlier lanes, so the width
+// changes nothing but the speed.
 //
-// Then each vector takes exactly one pass, its outputs depend on that vector
-// alone, and the values after any vector of the block are bit `lane` of the
-// words. Blocks or networks that fail a condition run on the sequential
-// engine, which carries the state across exactly.
+// From the values at the start of a block (block_conditions.h):
+// - Live gates: in list order, a gate of a known type is live when each of
+//   its inputs is in InputNames, is driven by an earlier live gate, or holds
+//   a defined value. The other gates never run during the block.
+// - No stale read: no gate of a known type reads a signal that is not in
+//   InputNames and that a live gate after it drives. Otherwise every block
+//   runs one vector at a time.
+//
+// Then one of two programs takes the block:
+//
+// Two-valued (a value word per signal): when every output is in InputNames,
+// driven by a live gate, or defined, and every character that decides an
+// input's value is "0" or "1". A character decides nothing when a later
+// character of the vector sets the same name, or when a live gate drives the
+// name and no gate reads the name before the first such gate. Every live
+// gate then runs in every vector, each vector takes exactly one pass, and a
+// name in InputNames read before its live driver is read as the vector set
+// it.
+//
+// Three-valued (a value and a definedness word per signal), for every other
+// block, when no live gate reads a name in InputNames that a live gate
+// after it drives. The program reproduces the first pass lane by lane: a
+// gate runs in the lanes where its inputs are defined and elsewhere leaves
+// its outputs as they were (for an input name the vector's value, for any
+// other signal the value after the previous vector, filled forward across
+// the lanes). Every live driver of a signal comes before its readers, so a
+// second pass computes exactly what the first did and defines nothing new:
+// a vector takes two passes when an output is still undefined after the
+// first and the first turned some undefined signal defined, else one, and
+// its values are those after the first pass.
+//
+// Blocks that neither program takes, and networks with a stale read, run
+// on the sequential engine, which carries the state across exactly.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "engine/block_conditions.h"
+#include "engine/column_decoder.h"
 #include "engine/compiled_network.h"
+#include "engine/lane_words.h"
+#include "engine/three_valued_program.h"
 
 namespace gatesim {
 
-inline constexpr std::size_t kBlockVectors = 64;
+inline constexpr std::size_t kBlockVectors = 64;  // per word
+inline constexpr std::size_t kMaxBlockVectors = kBlockVectors * kMaxWords;
 
 class ParallelEvaluator {
  public:
   explicit ParallelEvaluator(const CompiledNetwork& network);
 
-  // Checks conditions 2 to 4 against `values` and prepares the program of
-  // live gates. Must be called again after `values` changed other than by
-  // Commit().
+  // Checks the conditions against `values` and prepares the programs.
+  // Returns false when no block can be taken. Must be called again after
+  // `values` changed other than by Commit().
   bool Prepare(const std::vector<std::int8_t>& values);
 
-  // Decodes and evaluates the 64 vectors at `bytes` (n + 1 characters each).
-  // Returns false, having changed nothing observable, when a value character
-  // is not "0" or "1".
-  bool Evaluate(const char* bytes);
+  // Decodes and evaluates the 64 * `words` vectors at `bytes` (n + 1
+  // characters each); `words` is 1, 2, 4 or kMaxWords. Returns how many it
+  // evaluated, or 0, having changed nothing observable, when neither program
+  // may take the block.
+  std::size_t Evaluate(const char* bytes, std::size_t words = 1);
 
-  // The output lines of the block, one per vector, each of the same length.
-  const std::string& Lines() const { return lines_; }
-  std::size_t LineLength() const { return network_.output_signals.size() + 1; }
+  // Whether the last block took the three-valued program.
+  bool ThreeValued() const { return three_valued_; }
+
+  // The output line of vector `lane` of the last block, "\n" included.
+  std::string_view Line(std::size_t lane) const;
+
+  // The passes the literal evaluation runs for vector `lane`.
+  std::uint64_t Passes(std::size_t lane) const {
+    return 1 + ((second_pass_[lane / 64] >> (lane % 64)) & 1);
+  }
 
   // The value of signal `index` after vector `lane` of the block.
-  std::int8_t Value(std::uint32_t index, std::size_t lane) const {
-    return static_cast<std::int8_t>((words_[index] >> lane) & 1);
-  }
+  std::int8_t Value(std::uint32_t index, std::size_t lane) const;
 
   // Stores the values after vector `lane` into `values`.
   void Commit(std::size_t lane, std::vector<std::int8_t>& values) const;
 
  private:
-  void FormatLines();
+  bool CheckedDefined(std::size_t words) const;
+  void EvaluateTwoValued();
+  void EvaluateThreeValued(std::size_t before_word);
+  void SetInputWords(bool with_definedness);
+  void FormatColumns();
+  void FormatLanes();
   void BuildProgram(const std::vector<bool>& live);
   void ResetWords(const std::vector<std::int8_t>& values, const std::vector<bool>& dynamic);
 
-  // One step of the block program: words[out] = rule(words[a], words[b]).
+  // One step of the two-valued program: words[out] = rule(words[a], words[b])
+  // (signal indices; their words are kMaxWords apart).
   // Every live gate becomes one or more steps: gates of more inputs fold
   // through a scratch word, gates of one or no input read a constant word,
   // further outputs copy the first.
@@ -81,22 +114,38 @@ class ParallelEvaluator {
   };
   void AddGate(GateType type, const std::uint32_t* inputs, std::size_t input_count,
                const std::uint32_t* outputs, std::size_t output_count);
+  static void RunTwoValuedWide(const Step* steps, std::size_t count, std::uint64_t* words);
 
   const CompiledNetwork& network_;
-  // Per signal, then the words all zeros, all ones and the scratch word.
+  // Per signal kMaxWords value words and as many definedness words, then the
+  // same for all zeros, all ones and two scratch signals.
   std::vector<std::uint64_t> words_;
-  std::uint32_t zeros_ = 0, ones_ = 0, scratch_ = 0;
+  ThreeValuedProgram::Words extra_{};
   std::vector<Step> steps_;
+  ThreeValuedProgram three_valued_program_;
+  Liveness liveness_;
+  std::vector<bool> blank_;  // per signal: a name not yet entered at Prepare()
+  bool two_valued_ok_ = false, three_valued_ok_ = false, three_valued_built_ = false;
+  // After a two-valued block the definedness words of changing signals are
+  // not kept up to date: every such signal is defined in every lane.
+  bool defined_stale_ = false;
+  bool three_valued_ = false;
+  std::size_t words_used_ = 1;  // of the last block
+  std::uint64_t second_pass_[kMaxWords] = {};
   std::vector<std::uint32_t> dynamic_;  // signals that change within a block
   // The last position in the vector of each input name; `checked` when its
-  // character must be "0" or "1" (no live gate drives the name).
+  // character must be "0" or "1" for the two-valued program.
   struct InputPosition {
     std::uint32_t position, signal;
     bool checked;
   };
   std::vector<InputPosition> input_positions_;
   std::vector<std::uint32_t> checked_positions_;
+  DecodedColumns columns_;  // the characters of the block being evaluated
   std::string lines_;
+  // Where each line starts when lines differ in length (some output -1);
+  // empty when every line has LineLength() characters.
+  std::vector<std::uint32_t> line_starts_;
 };
 
 }  // namespace gatesim

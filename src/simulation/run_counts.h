@@ -16,6 +16,13 @@ struct RunCounts {
   std::uint64_t passes = 0;
   std::uint64_t gate_evaluations = 0;
   std::uint64_t block_vectors = 0;  // of `vectors`, those evaluated in blocks
+  // Of `block_vectors`, those of blocks that took the three-valued program
+  // (engine/parallel_evaluator.h says which blocks do).
+  std::uint64_t three_valued_block_vectors = 0;
+  // Whole words of 64 vectors evaluated at once (a block holds 1 to 8),
+  // leaving out a file's shorter last block.
+  std::uint64_t full_blocks = 0;
+  std::uint64_t full_three_valued_blocks = 0;  // of `full_blocks`
 };
 
 // Receives each output line ("\n" included); returns false to stop the run

@@ -1,9 +1,9 @@
 // The compiled engine against the literal evaluation on seeded random
-// networks and vector files: identical output bytes and identical tables
-// after every run. GATESIM_DIFFERENTIAL_CASES sets the number of cases (a
-// longer run: 200000, say) and GATESIM_DIFFERENTIAL_SEED the first seed.
-// Under the sanitizers, where the literal evaluation's map look-ups cost
-// tens of times more, the default is smaller.
+// networks and vector files: identical output bytes, identical pass and gate
+// evaluation counts, and identical tables after every run. GATESIM_DIFFERENTIAL_CASES sets the
+// number of cases (a longer run: 200000, say) and GATESIM_DIFFERENTIAL_SEED the first seed. Under
+// the sanitizers, where the literal evaluation's map look-ups cost tens of times more, the default
+// is smaller.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/parallel_evaluator.h"
 #include "network/description_reader.h"
 #include "run/vector_run.h"
 #include "test_support.h"
@@ -79,7 +80,10 @@ class Generator {
       }
       const int gate_outputs = Below(3) + (Chance(90) ? 1 : 0);
       for (int i = 0; i < gate_outputs; ++i) {
-        std::string name = in_order && Chance(70) ? "n" + std::to_string(g) : Pick();
+        // A second driver of an earlier gate's signal now and then.
+        std::string name = in_order && Chance(70)
+                               ? "n" + std::to_string(g > 0 && Chance(10) ? Below(g) : g)
+                               : Pick();
         // "<wire" has the length of "<output" and is an output of the gate
         // that the first pass does not declare.
         text += (Chance(15) ? "<wire   id='" : "<output id='") + name + "'/>\n";
@@ -112,11 +116,17 @@ class Generator {
     }
   }
 
-  // Vectors with "x", short and long lines, CR LF, with or without the final
-  // line end; sometimes long enough for blocks of 64.
+  // Vectors with short and long lines, CR LF, with or without the final line
+  // end; often long enough for blocks of 64 to 128, sometimes for 512. Undefined characters at a
+  // rate chosen per file (none, or 0.1% to 50%), in random positions, in whole columns, or both.
   std::string Vectors(std::size_t inputs) {
-    const int count = Chance(25) ? 56 + Below(80) : Below(6);
-    const int undefined_percent = Chance(70) ? 0 : Below(10);
+    const int count = Chance(4) ? 500 + Below(600) : Chance(40) ? 56 + Below(160) : Below(6);
+    static const int kPerMille[] = {0, 0, 0, 1, 10, 50, 100, 250, 500};
+    const int per_mille = kPerMille[Below(9)];
+    std::vector<bool> undefined_column(inputs);
+    if (Chance(25)) {
+      for (std::size_t i = 0; i < inputs; ++i) undefined_column[i] = Chance(30);
+    }
     const int irregular_percent = Chance(70) ? 0 : 5;
     std::string text;
     for (int v = 0; v < count; ++v) {
@@ -124,7 +134,9 @@ class Generator {
       if (Chance(irregular_percent)) length += Below(3);
       if (Chance(irregular_percent) && length > 0) length -= 1 + Below(static_cast<int>(length));
       for (std::size_t i = 0; i < length; ++i) {
-        text += Chance(undefined_percent) ? "x2 "[Below(3)] : static_cast<char>('0' + Below(2));
+        const bool undefined =
+            Below(1000) < per_mille || (i < inputs && undefined_column[i] && !Chance(10));
+        text += undefined ? "x2 -"[Below(4)] : static_cast<char>('0' + Below(2));
       }
       if (v + 1 < count || Chance(50)) text += Chance(5) ? "\r\n" : "\n";
     }
@@ -144,12 +156,18 @@ std::string Everything(const NetworkTables& tables) {
   return Describe(tables) + " W" + Describe(work_gate);
 }
 
+void ExpectSameCounts(const RunCounts& compiled, const RunCounts& literal) {
+  EXPECT_EQ(compiled.vectors, literal.vectors);
+  EXPECT_EQ(compiled.passes, literal.passes);
+  EXPECT_EQ(compiled.gate_evaluations, literal.gate_evaluations);
+}
+
 TEST(Differential, CompiledEngineMatchesLiteralEvaluation) {
   const std::uint64_t cases = EnvironmentNumber("GATESIM_DIFFERENTIAL_CASES", kDefaultCases);
   const std::uint64_t first_seed = EnvironmentNumber("GATESIM_DIFFERENTIAL_SEED", 1);
   RunOptions literal;
   literal.engine = Engine::kLiteral;
-  RunCounts compiled_counts;
+  RunCounts all;
   for (std::uint64_t seed = first_seed; seed < first_seed + cases; ++seed) {
     Generator generate(seed);
     NetworkTables compiled_tables;
@@ -172,26 +190,45 @@ TEST(Differential, CompiledEngineMatchesLiteralEvaluation) {
       }
       std::string vectors = generate.Vectors(literal_tables.InputNames.size());
       history += "run:\n" + vectors + "\n";
-      std::string expected = RunVectorText(literal_tables, vectors, literal);
+      RunCounts literal_counts, compiled_counts;
+      std::string expected = RunVectorText(literal_tables, vectors, literal, &literal_counts);
       std::string actual = RunVectorText(compiled_tables, vectors, {}, &compiled_counts);
       ASSERT_EQ(actual, expected) << "seed " << seed << "\n" << history;
       ASSERT_EQ(Everything(compiled_tables), Everything(literal_tables)) << "seed " << seed << "\n"
                                                                          << history;
+      ExpectSameCounts(compiled_counts, literal_counts);
+      ASSERT_FALSE(HasFailure()) << "seed " << seed << "\n" << history;
+      all.vectors += compiled_counts.vectors;
+      all.full_blocks += compiled_counts.full_blocks;
+      all.full_three_valued_blocks += compiled_counts.full_three_valued_blocks;
     }
   }
-  // The cases must reach the 64-vector blocks, not only the sequential engine.
-  EXPECT_GT(compiled_counts.block_vectors * 20, compiled_counts.vectors);
+  // The cases must reach whole blocks of 64, two- and three-valued, not only
+  // the sequential engine and the short blocks at the ends of files.
+  // (Of 3000 cases' 432,027 vectors, 201,728 ran in full blocks, 141,504
+  // of them three-valued.)
+  EXPECT_GT(all.full_blocks * kBlockVectors * 4, all.vectors);
+  EXPECT_GT(all.full_three_valued_blocks * kBlockVectors * 5, all.vectors);
+  EXPECT_GT((all.full_blocks - all.full_three_valued_blocks) * kBlockVectors * 15, all.vectors);
 }
 
 // The situations the blocks of 64 must hand to the sequential engine, or
-// handle exactly, each in a file long enough for several blocks.
+// handle exactly, each in a file of 700 vectors (blocks of 512, 128 and 60
+// vectors start at vectors 0, 512 and 640 while no vector runs alone; a word
+// holds 64 of them).
 struct BlockCase {
   const char* name;
   const char* description;
-  const char* line;  // one vector; "#" stands for a random "0" or "1"
-  const char* last;  // a different vector at position 100, or nullptr
-  bool final_line_end;
-  bool blocks_expected;  // a network in driving order with clean vectors
+  // One vector: "#" stands for a random "0" or "1", "?" for a random "0",
+  // "1" or "x".
+  const char* line;
+  // A different vector for vectors [other_from, other_to), or nullptr.
+  const char* other = nullptr;
+  int other_from = 100, other_to = 101;
+  bool final_line_end = false;
+  bool blocks_expected = false;         // more than half the vectors
+  bool three_valued_expected = false;   // some block takes the three-valued program
+  bool second_passes_expected = false;  // some vectors take two passes
   // Names taken out of InputNames after loading, as a compact description
   // leaves them: gate inputs that no vector sets.
   std::vector<std::string> unset = {};
@@ -201,18 +238,26 @@ void PrintTo(const BlockCase& c, std::ostream* os) { *os << c.name; }
 
 class BlockCases : public ::testing::TestWithParam<BlockCase> {};
 
-TEST_P(BlockCases, GiveLiteralBytesAndTables) {
-  const BlockCase& c = GetParam();
+constexpr int kBlockCaseVectors = 700;
+
+std::string BlockCaseVectors(const BlockCase& c) {
   Generator generate(7);
   std::string vectors;
-  for (int v = 0; v < 300; ++v) {
-    std::string line = v == 100 && c.last ? c.last : c.line;
+  for (int v = 0; v < kBlockCaseVectors; ++v) {
+    std::string line = c.other && v >= c.other_from && v < c.other_to ? c.other : c.line;
     for (char& ch : line) {
       if (ch == '#') ch = static_cast<char>('0' + generate.Below(2));
+      if (ch == '?') ch = "01x"[generate.Below(3)];
     }
     vectors += line;
-    if (v + 1 < 300 || c.final_line_end) vectors += '\n';
+    if (v + 1 < kBlockCaseVectors || c.final_line_end) vectors += '\n';
   }
+  return vectors;
+}
+
+TEST_P(BlockCases, GiveLiteralBytesCountsAndTables) {
+  const BlockCase& c = GetParam();
+  const std::string vectors = BlockCaseVectors(c);
   NetworkTables compiled = testing::Load(c.description);
   for (const std::string& name : c.unset) std::erase(compiled.InputNames, name);
   NetworkTables literal = compiled;
@@ -220,12 +265,24 @@ TEST_P(BlockCases, GiveLiteralBytesAndTables) {
   literal_options.engine = Engine::kLiteral;
   RunCounts counts;
   for (int run = 0; run < 2; ++run) {
-    EXPECT_EQ(RunVectorText(compiled, vectors, {}, &counts),
-              RunVectorText(literal, vectors, literal_options));
+    RunCounts compiled_counts, literal_counts;
+    EXPECT_EQ(RunVectorText(compiled, vectors, {}, &compiled_counts),
+              RunVectorText(literal, vectors, literal_options, &literal_counts));
     EXPECT_EQ(Everything(compiled), Everything(literal));
+    ExpectSameCounts(compiled_counts, literal_counts);
+    counts.vectors += compiled_counts.vectors;
+    counts.block_vectors += compiled_counts.block_vectors;
+    counts.three_valued_block_vectors += compiled_counts.three_valued_block_vectors;
+    counts.passes += compiled_counts.passes;
   }
   if (c.blocks_expected) {
     EXPECT_GT(counts.block_vectors, counts.vectors / 2);
+  }
+  if (c.three_valued_expected) {
+    EXPECT_GT(counts.three_valued_block_vectors, 0u);
+  }
+  if (c.second_passes_expected) {
+    EXPECT_GT(counts.passes, counts.vectors);
   }
 }
 
@@ -239,39 +296,169 @@ constexpr const char* kStaleRead =
     "<output id='y'/><output id='z'/>"
     "<gate type='not'><input id='y'/><output id='z'/></gate>"
     "<gate type='and'><input id='a'/><input id='b'/><output id='y'/></gate>";
+// kInOrder with an output that nothing drives and one that echoes input a.
+constexpr const char* kUndefinedOutputs =
+    "<output id='u'/><output id='a'/><output id='z'/>"
+    "<gate type='and'><input id='a'/><input id='b'/><output id='y'/></gate>"
+    "<gate type='not'><input id='y'/><output id='z'/></gate>";
+// w is an output of the gate that the first pass does not declare: it is
+// entered into Signals only when the gate first runs.
+constexpr const char* kEnteredByGate =
+    "<output id='y'/>"
+    "<gate type='xor'><input id='a'/><output id='y'/><wire   id='w'/></gate>";
 
 const BlockCase kBlockCases[] = {
     // InputNames: a b (from the and gate) y (from the not gate).
-    {"InDrivingOrder", kInOrder, "###", nullptr, false, true},
-    {"FinalLineEndVector", kInOrder, "###", nullptr, true, true},
-    {"SingleXInABlock", kInOrder, "###", "x##", false, true},
-    {"XWhereAGateDrivesTheName", kInOrder, "##x", nullptr, false, true},
-    {"ShortLineShiftsTheRest", kInOrder, "###", "#", false, false},
-    {"StaleRead", kStaleRead, "##", nullptr, false, false, {"y"}},
-    {"StaleReadOfAnInputName", kStaleRead, "###", nullptr, false, true},
-    {"Loop",
-     "<output id='q'/>"
-     "<gate type='not'><input id='r'/><input id='s'/><output id='q'/></gate>"
-     "<gate type='not'><input id='q'/><input id='t'/><output id='r'/></gate>",
-     "##",
-     nullptr,
-     false,
-     false,
-     {"q", "r"}},
-    {"OutputNeverDefined",
-     "<output id='y'/><output id='u'/>"
-     "<gate type='or'><input id='a'/><output id='y'/></gate>",
-     "#", nullptr, false, false},
-    {"UnknownTypeAndTypSignal",
-     "<output id='y'/><output id='w'/>"
-     "<gate type='nand'><input id='a'/><output id='w'/></gate>"
-     "<gate type='xor'><input id='a'/><input id='typ'/><output id='y'/></gate>",
-     "###", nullptr, false, false},
-    {"TwoDriversLaterWins",
-     "<output id='y'/>"
-     "<gate type='and'><input id='a'/><input id='b'/><output id='y'/></gate>"
-     "<gate type='or'><input id='a'/><input id='b'/><output id='y'/></gate>",
-     "####", nullptr, true, true},
+    {.name = "InDrivingOrder", .description = kInOrder, .line = "###", .blocks_expected = true},
+    {.name = "FinalLineEndVector",
+     .description = kInOrder,
+     .line = "###",
+     .final_line_end = true,
+     .blocks_expected = true},
+    {.name = "SingleXInABlock",
+     .description = kInOrder,
+     .line = "###",
+     .other = "x##",
+     .blocks_expected = true,
+     .three_valued_expected = true},
+    {.name = "XInFirstLane",
+     .description = kInOrder,
+     .line = "###",
+     .other = "#x#",
+     .other_from = 0,
+     .other_to = 1,
+     .blocks_expected = true,
+     .three_valued_expected = true},
+    {.name = "XInLastLaneOfAWord",
+     .description = kInOrder,
+     .line = "###",
+     .other = "x##",
+     .other_from = 63,
+     .other_to = 64,
+     .blocks_expected = true,
+     .three_valued_expected = true},
+    {.name = "XInFirstLaneOfAWord",
+     .description = kInOrder,
+     .line = "###",
+     .other = "#x#",
+     .other_from = 128,
+     .other_to = 129,
+     .blocks_expected = true,
+     .three_valued_expected = true},
+    {.name = "XInLastLaneOfABlock",
+     .description = kInOrder,
+     .line = "###",
+     .other = "x##",
+     .other_from = 511,
+     .other_to = 512,
+     .blocks_expected = true,
+     .three_valued_expected = true},
+    {.name = "XInFirstLaneOfTheNextBlock",
+     .description = kInOrder,
+     .line = "###",
+     .other = "#x#",
+     .other_from = 512,
+     .other_to = 513,
+     .blocks_expected = true,
+     .three_valued_expected = true},
+    {.name = "XInEveryLane",
+     .description = kInOrder,
+     .line = "#x#",
+     .blocks_expected = true,
+     .three_valued_expected = true},
+    {.name = "XWhereAGateDrivesTheName",
+     .description = kInOrder,
+     .line = "##x",
+     .blocks_expected = true},
+    // The and gate's result (a, as b is 1) is held through the lanes where a
+    // is x, and z reads the held value: filled forward from the lane before, across
+    // the blocks' borders too.
+    {.name = "HeldValueFilledAcrossLanes",
+     .description = kInOrder,
+     .line = "?1",
+     .blocks_expected = true,
+     .three_valued_expected = true,
+     .unset = {"y"}},
+    {.name = "UndefinedUntilAGateFirstRuns",
+     .description = kInOrder,
+     .line = "#x",
+     .other = "##",
+     .other_from = 90,
+     .other_to = 91,
+     .blocks_expected = true,
+     .three_valued_expected = true,
+     .unset = {"y"}},
+    // u stays -1: a vector whose x in y is overwritten by the and gate
+    // defined something and takes a second pass; a is -1 in some lanes.
+    {.name = "OutputsUndefinedInSomeLanes",
+     .description = kUndefinedOutputs,
+     .line = "?#?",
+     .blocks_expected = true,
+     .three_valued_expected = true,
+     .second_passes_expected = true},
+    {.name = "InputNameAGateDrivesIsX",
+     .description = kUndefinedOutputs,
+     .line = "##x",
+     .other = "###",
+     .other_from = 0,
+     .other_to = 150,
+     .blocks_expected = true,
+     .three_valued_expected = true,
+     .second_passes_expected = true},
+    {.name = "NameEnteredOnlyWhenTheGateRuns",
+     .description = kEnteredByGate,
+     .line = "?",
+     .other = "x",
+     .other_from = 0,
+     .other_to = 70,
+     .blocks_expected = true,
+     .three_valued_expected = true},
+    {.name = "ShortLineShiftsTheRest", .description = kInOrder, .line = "###", .other = "#"},
+    {.name = "StaleRead", .description = kStaleRead, .line = "##", .unset = {"y"}},
+    {.name = "StaleReadOfAnInputName",
+     .description = kStaleRead,
+     .line = "###",
+     .blocks_expected = true},
+    // With an x the second pass would read the and gate's y: one at a time.
+    {.name = "StaleReadOfAnInputNameWithX", .description = kStaleRead, .line = "#?#"},
+    {.name = "Loop",
+     .description = "<output id='q'/>"
+                    "<gate type='not'><input id='r'/><input id='s'/><output id='q'/></gate>"
+                    "<gate type='not'><input id='q'/><input id='t'/><output id='r'/></gate>",
+     .line = "?#",
+     .unset = {"q", "r"}},
+    {.name = "OutputNeverDefined",
+     .description = "<output id='y'/><output id='u'/>"
+                    "<gate type='or'><input id='a'/><output id='y'/></gate>",
+     .line = "?",
+     .blocks_expected = true,
+     .three_valued_expected = true,
+     .second_passes_expected = true},
+    {.name = "UnknownTypeAndTypSignal",
+     .description = "<output id='y'/><output id='w'/>"
+                    "<gate type='nand'><input id='a'/><output id='w'/></gate>"
+                    "<gate type='xor'><input id='a'/><input id='typ'/><output id='y'/></gate>",
+     .line = "###"},
+    {.name = "TwoDriversLaterWins",
+     .description = "<output id='y'/>"
+                    "<gate type='and'><input id='a'/><input id='b'/><output id='y'/></gate>"
+                    "<gate type='or'><input id='a'/><input id='b'/><output id='y'/></gate>",
+     .line = "####",
+     .final_line_end = true,
+     .blocks_expected = true},
+    // y, not an input name, has three drivers that each run only where
+    // their input is defined; z reads whichever ran last, or the value
+    // after an earlier vector.
+    {.name = "SeveralDriversHeldAcrossLanes",
+     .description = "<output id='y'/><output id='z'/>"
+                    "<gate type='and'><input id='a'/><output id='y'/></gate>"
+                    "<gate type='or'><input id='b'/><output id='y'/></gate>"
+                    "<gate type='xor'><input id='c'/><output id='y'/><output id='v'/></gate>"
+                    "<gate type='not'><input id='y'/><output id='z'/></gate>",
+     .line = "????",
+     .blocks_expected = true,
+     .three_valued_expected = true,
+     .unset = {"y"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, BlockCases, ::testing::ValuesIn(kBlockCases),

@@ -1,0 +1,133 @@
+#include "engine/column_decoder.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace gatesim {
+namespace {
+
+constexpr std::uint64_t kBytes01 = 0x0101010101010101ull;
+constexpr std::uint64_t kBytes7F = 0x7F7F7F7F7F7F7F7Full;
+
+// Bit 0 of each of the 8 bytes of `x`, byte i to bit i.
+constexpr std::uint64_t GatherLowBits(std::uint64_t x) {
+  return ((x & kBytes01) * 0x0102040810204080ull) >> 56;
+}
+
+// 1 in bit 0 of each byte that is "0" or "1" (0x30 or 0x31).
+constexpr std::uint64_t BinaryDigits(std::uint64_t x) {
+  const std::uint64_t off = (x & ~kBytes01) ^ (0x30 * kBytes01);
+  const std::uint64_t nonzero = ((off & kBytes7F) + kBytes7F) | off;
+  return (~nonzero >> 7) & kBytes01;
+}
+
+// Bit 0 of the 64 characters from `row`, 8 at a time; ors into `odd` the
+// bits of characters other than "0" and "1".
+std::uint64_t RowValues(const char* row, std::uint64_t& odd) {
+  std::uint64_t value = 0;
+  for (int k = 0; k < 8; ++k) {
+    std::uint64_t x;
+    std::memcpy(&x, row + 8 * k, 8);
+    value |= GatherLowBits(x) << (8 * k);
+    odd |= (x & ~kBytes01) ^ (0x30 * kBytes01);
+  }
+  return value;
+}
+
+// Whether each of the 64 characters from `row` is "0" or "1".
+std::uint64_t RowDefined(const char* row) {
+  std::uint64_t defined = 0;
+  for (int k = 0; k < 8; ++k) {
+    std::uint64_t x;
+    std::memcpy(&x, row + 8 * k, 8);
+    defined |= GatherLowBits(BinaryDigits(x)) << (8 * k);
+  }
+  return defined;
+}
+
+// The 8 characters "0"/"1" of each byte value, bit i as character i.
+constexpr auto kDigitBytes = [] {
+  std::array<std::uint64_t, 256> table{};
+  for (unsigned b = 0; b < 256; ++b) {
+    for (unsigned i = 0; i < 8; ++i) {
+      table[b] |= static_cast<std::uint64_t>('0' + ((b >> i) & 1)) << (8 * i);
+    }
+  }
+  return table;
+}();
+
+}  // namespace
+
+void WriteDigitColumns(const std::uint64_t* words, std::size_t count, char* lines,
+                       std::size_t line_length) {
+  std::uint64_t rows[64] = {};
+  std::copy_n(words, count, rows);
+  Transpose64(rows);
+  char digits[64];
+  for (std::size_t k = 0; k < 64; ++k) {
+    for (int byte = 0; byte < 8; ++byte) {
+      std::memcpy(digits + 8 * byte, &kDigitBytes[(rows[k] >> (8 * byte)) & 0xFF], 8);
+    }
+    std::memcpy(lines + k * line_length, digits, count);
+  }
+}
+
+void Transpose64(std::uint64_t* a) {
+  std::uint64_t mask = 0x00000000FFFFFFFFull;
+  for (int j = 32; j != 0; j >>= 1, mask ^= mask << j) {
+    for (int k = 0; k < 64; k = ((k | j) + 1) & ~j) {
+      const std::uint64_t t = ((a[k] >> j) ^ a[k | j]) & mask;
+      a[k] ^= t << j;
+      a[k | j] ^= t;
+    }
+  }
+}
+
+namespace {
+
+// One tile of 64 vectors by up to 64 positions; a last, narrower one is
+// copied out first, filled up with "0", so that nothing past the vector is
+// read. Definedness is worked out only when some character is not a digit.
+void DecodeTile(const char* first_row, std::size_t stride, std::size_t count, std::uint64_t* value,
+                std::uint64_t* defined) {
+  char rows[64][64];
+  const char* row[64];
+  std::uint64_t odd = 0;
+  for (std::size_t lane = 0; lane < 64; ++lane) {
+    row[lane] = first_row + lane * stride;
+    if (count < 64) {
+      std::memcpy(rows[lane], row[lane], count);
+      std::memset(rows[lane] + count, '0', 64 - count);
+      row[lane] = rows[lane];
+    }
+    value[lane] = RowValues(row[lane], odd);
+  }
+  Transpose64(value);
+  if (odd == 0) {
+    std::fill_n(defined, 64, ~std::uint64_t{0});
+    return;
+  }
+  for (std::size_t lane = 0; lane < 64; ++lane) defined[lane] = RowDefined(row[lane]);
+  Transpose64(defined);
+}
+
+}  // namespace
+
+void DecodeColumns(const char* bytes, std::size_t positions, std::size_t words,
+                   DecodedColumns& out) {
+  const std::size_t stride = positions + 1;
+  out.value.resize(words * positions);
+  out.defined.resize(words * positions);
+  std::uint64_t value[64], defined[64];
+  for (std::size_t w = 0; w < words; ++w) {
+    for (std::size_t first = 0; first < positions; first += 64) {
+      const std::size_t count = std::min<std::size_t>(64, positions - first);
+      DecodeTile(bytes + w * 64 * stride + first, stride, count, value, defined);
+      std::copy_n(value, count, out.value.begin() + w * positions + first);
+      std::copy_n(defined, count, out.defined.begin() + w * positions + first);
+    }
+  }
+}
+
+}  // namespace gatesim
