@@ -81,7 +81,9 @@ void VcdWriter::WriteHeader(const NetworkTables& tables) {
 void VcdWriter::OnVector(std::uint64_t vector_number, const NetworkTables& tables,
                          std::string_view) {
   if (!header_written_) WriteHeader(tables);
-  buffer_ = "#" + std::to_string(vector_number - 1) + "\n";
+  buffer_.assign(1, '#');
+  buffer_ += std::to_string(vector_number - 1);
+  buffer_ += '\n';
   bool first = vector_number == 1;
   if (first) buffer_ += "$dumpvars\n";
   for (Variable& variable : variables_) {
