@@ -32,8 +32,9 @@ constexpr int kFileFailure = 1;
 constexpr int kMismatch = 3;
 
 FileStatus FlushOut(std::FILE* out) {
-  if (std::fflush(out) != 0 || std::ferror(out))
+  if (std::fflush(out) != 0 || std::ferror(out)) {
     return StreamErrorFromErrno("standard output", errno);
+  }
   return std::nullopt;
 }
 
@@ -271,13 +272,7 @@ struct Session {
 
   // Standard output after its reader went away is left alone: what is still
   // buffered there has nowhere to go.
-  FileStatus FlushOut() {
-    if (out_closed) return std::nullopt;
-    if (std::fflush(out) != 0 || std::ferror(out)) {
-      return StreamErrorFromErrno(kStandardOutput, errno);
-    }
-    return std::nullopt;
-  }
+  FileStatus FlushOut() { return out_closed ? std::nullopt : gatesim::FlushOut(out); }
 
   FileStatus Carry(const Action& action) {
     switch (action.kind) {

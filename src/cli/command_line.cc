@@ -260,31 +260,13 @@ ParseOutcome UsageError(const std::string& message) {
 }
 
 // The position of the "--" that ends the options, or argc. An option that
-// takes a file takes the next argument whatever it is, "--" included.
-int EndOfOptions(int argc, const char* const* argv) {
-  static const char* const kTakesFile[] = {"-l",
-                                           "--load",
-                                           "-o",
-                                           "--output",
-                                           "-e",
-                                           "--expect",
-                                           "--vcd",
-                                           "-r",
-                                           "--run",
-                                           "--import",
-                                           "--format",
-                                           "--count",
-                                           "--seed",
-                                           "--random-vectors",
-                                           "--exhaustive-vectors"};
+// takes a value takes the next argument whatever it is, "--" included; the
+// declared options say which those are.
+int EndOfOptions(const CLI::App& app, int argc, const char* const* argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--") == 0) return i;
-    for (const char* option : kTakesFile) {
-      if (std::strcmp(argv[i], option) == 0) {
-        ++i;
-        break;
-      }
-    }
+    const CLI::Option* option = app.get_option_no_throw(argv[i]);
+    if (option && option->get_items_expected_min() > 0) ++i;
   }
   return argc;
 }
@@ -303,7 +285,7 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
   ActionOptions options;
   DeclareOptions(app, command, options);
 
-  const int end_of_options = EndOfOptions(argc, argv);
+  const int end_of_options = EndOfOptions(app, argc, argv);
   try {
     app.parse(end_of_options, argv);
   } catch (const CLI::ParseError& error) {
