@@ -272,7 +272,18 @@ struct Session {
 
   // Standard output after its reader went away is left alone: what is still
   // buffered there has nowhere to go.
-  FileStatus FlushOut() { return out_closed ? std::nullopt : gatesim::FlushOut(out); }
+  // What is left of the copy reaches standard output here when its buffer
+  // was not full; a reader gone by then ends the copy as it does during a
+  // run. A dump is not a copy: losing it is an error.
+  FileStatus FlushOut(bool copy_only = true) {
+    if (out_closed) return std::nullopt;
+    FileStatus error = gatesim::FlushOut(out);
+    if (error && copy_only && errno == EPIPE) {
+      out_closed = true;
+      return std::nullopt;
+    }
+    return error;
+  }
 
   FileStatus Carry(const Action& action) {
     switch (action.kind) {
@@ -337,7 +348,7 @@ int RunCommand(const CommandLine& command, NetworkTables& tables, std::FILE* out
 
   for (const Action& action : command.actions) {
     FileStatus error = session.Carry(action);
-    if (!error) error = session.FlushOut();
+    if (!error) error = session.FlushOut(action.kind != Action::Kind::kDump);
     if (error) return ReportFailure(out, err, *error);
   }
   return session.any_mismatch ? kMismatch : 0;

@@ -85,6 +85,40 @@ TEST_F(StandardStreams, CopyStopsQuietlyWhenItsReaderGoesAway) {
   EXPECT_NE(ReadFile(dir_.File("w.vcd")).find("#200000\n"), std::string::npos);
 }
 
+// A reader that is gone before anything is written: what the runs copied
+// meets the closed pipe only when the command writes its buffer out.
+TEST_F(StandardStreams, CopyStopsQuietlyWhenItsReaderIsGoneBeforeTheFirstLine) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ::close(ends[0]);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::dup2(ends[1], STDOUT_FILENO);
+    int err = ::open(dir_.File("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(err, STDERR_FILENO);
+    if (::chdir(dir_.path().c_str()) != 0) ::_exit(126);
+    ::execl(GATESIM_BINARY, "gatesim", "-l", "P", "-r", "v.txt", "-r", "v.txt",
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(ends[1]);
+  int status = 0;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (::waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      FAIL() << "gatesim did not end within 20 s";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ReadFile(dir_.File("err")), "");
+  EXPECT_EQ(ReadFile(dir_.File("Vystup.txt")), "0\n0\n");
+}
+
 // A FIFO whose writer pauses after the first vector: its line must come out
 // while the writer still waits, not when the input ends.
 TEST_F(StandardStreams, SlowInputGivesEachLineAsItsVectorArrives) {
