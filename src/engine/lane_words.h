@@ -19,9 +19,11 @@ inline constexpr std::uint64_t kAllLanes = ~std::uint64_t{0};
 // AVX-512 instruction, two AVX2 ones or four SSE2 ones take at once.
 inline constexpr std::size_t kMaxWords = 8;
 
-// In the engine's arrays a signal's value words are followed by its
-// definedness words, so that a gate finds both in neighbouring cache lines.
-inline constexpr std::size_t kSignalStride = 2 * kMaxWords;
+// The engine keeps value words and definedness words in two arrays of the
+// same shape, a signal's words kSignalStride apart from the next signal's:
+// the two-valued program then touches only the value array, one cache line
+// per signal.
+inline constexpr std::size_t kSignalStride = kMaxWords;
 
 // The hot loops are compiled for AVX-512, AVX2 and the baseline, and the
 // processor picks at start-up (GCC's function multiversioning); the fixed

@@ -56,13 +56,14 @@ void ParallelEvaluator::BuildProgram(const std::vector<bool>& live) {
 void ParallelEvaluator::ResetWords(const std::vector<std::int8_t>& values,
                                    const std::vector<bool>& dynamic) {
   const std::size_t signals = network_.signal_count();
-  words_.assign((signals + 4) * kSignalStride, kAllLanes);
+  defined_at_ = (signals + 4) * kSignalStride;
+  words_.assign(2 * defined_at_, kAllLanes);
   std::fill_n(words_.begin() + extra_.zeros * kSignalStride, kMaxWords, 0);
   blank_.assign(signals, false);
   dynamic_.clear();
   for (std::size_t s = 0; s < signals; ++s) {
     std::fill_n(words_.begin() + s * kSignalStride, kMaxWords, values[s] == 1 ? kAllLanes : 0);
-    std::fill_n(words_.begin() + s * kSignalStride + kMaxWords, kMaxWords,
+    std::fill_n(words_.begin() + defined_at_ + s * kSignalStride, kMaxWords,
                 values[s] == 0 || values[s] == 1 ? kAllLanes : 0);
     blank_[s] = values[s] == kNotEntered;
     if (dynamic[s]) dynamic_.push_back(static_cast<std::uint32_t>(s));
@@ -137,7 +138,7 @@ void ParallelEvaluator::SetInputWords(bool with_definedness) {
     std::uint64_t* words = &words_[signal * kSignalStride];
     for (std::size_t w = 0; w < words_used_; ++w) {
       words[w] = columns_.value[w * positions + position];
-      if (with_definedness) words[kMaxWords + w] = columns_.defined[w * positions + position];
+      if (with_definedness) words[defined_at_ + w] = columns_.defined[w * positions + position];
     }
   }
 }
@@ -197,13 +198,13 @@ void ParallelEvaluator::EvaluateThreeValued(std::size_t before_word) {
   // After a two-valued block every changing signal is defined: the program
   // takes that instead of the stale definedness words, and leaves them
   // right.
-  three_valued_program_.Run(words_.data(), words_.data() + kMaxWords, words_used_, before_word,
+  three_valued_program_.Run(words_.data(), words_.data() + defined_at_, words_used_, before_word,
                             defined_stale_, defined_new);
   defined_stale_ = false;
   bool any_undefined = false;
   for (std::size_t w = 0; w < words_used_; ++w) {
     for (std::uint32_t s : network_.output_signals) {
-      undefined_output[w] |= ~words_[s * kSignalStride + kMaxWords + w];
+      undefined_output[w] |= ~words_[defined_at_ + s * kSignalStride + w];
     }
     second_pass_[w] = undefined_output[w] & defined_new[w];
     any_undefined |= undefined_output[w] != 0;
@@ -243,7 +244,7 @@ void ParallelEvaluator::FormatLanes() {
     line_starts_.push_back(static_cast<std::uint32_t>(lines_.size()));
     const std::size_t w = lane / 64, bit = lane % 64;
     for (std::uint32_t s : network_.output_signals) {
-      if ((words_[s * kSignalStride + kMaxWords + w] >> bit) & 1) {
+      if ((words_[defined_at_ + s * kSignalStride + w] >> bit) & 1) {
         lines_ += static_cast<char>('0' + ((words_[s * kSignalStride + w] >> bit) & 1));
       } else {
         lines_ += "-1";
@@ -266,7 +267,7 @@ std::string_view ParallelEvaluator::Line(std::size_t lane) const {
 std::int8_t ParallelEvaluator::Value(std::uint32_t index, std::size_t lane) const {
   const std::size_t at = index * kSignalStride + lane / 64, bit = lane % 64;
   const bool defined =
-      ((words_[at + kMaxWords] >> bit) & 1) || (defined_stale_ && liveness_.dynamic[index]);
+      ((words_[defined_at_ + at] >> bit) & 1) || (defined_stale_ && liveness_.dynamic[index]);
   if (!defined) return blank_[index] ? kNotEntered : kUndefined;
   return static_cast<std::int8_t>((words_[at] >> bit) & 1);
 }

@@ -104,7 +104,7 @@ class ParallelEvaluator {
   void ResetWords(const std::vector<std::int8_t>& values, const std::vector<bool>& dynamic);
 
   // One step of the two-valued program: words[out] = rule(words[a], words[b])
-  // (signal indices; their words are kMaxWords apart).
+  // (signal indices; their words are kSignalStride apart).
   // Every live gate becomes one or more steps: gates of more inputs fold
   // through a scratch word, gates of one or no input read a constant word,
   // further outputs copy the first.
@@ -117,9 +117,11 @@ class ParallelEvaluator {
   static void RunTwoValuedWide(const Step* steps, std::size_t count, std::uint64_t* words);
 
   const CompiledNetwork& network_;
-  // Per signal kMaxWords value words and as many definedness words, then the
-  // same for all zeros, all ones and two scratch signals.
+  // Per signal kMaxWords value words, then the same for all zeros, all ones
+  // and two scratch signals; from defined_at_ on the definedness words in
+  // the same order.
   std::vector<std::uint64_t> words_;
+  std::size_t defined_at_ = 0;
   ThreeValuedProgram::Words extra_{};
   std::vector<Step> steps_;
   ThreeValuedProgram three_valued_program_;

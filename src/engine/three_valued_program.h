@@ -1,10 +1,10 @@
 // The program that evaluates the first pass of a block of vectors at once
 // with undefined values: per signal `words` words of values and as many of
-// definedness, one bit per vector (kSignalStride apart from signal to signal). A gate runs in the
-// lanes where all its inputs are defined; in the others each output keeps what it held. For an
-// input name that is the vector's value (or an earlier gate's of the same vector); for any other
-// signal it is the value after the previous vector, which the last live driver of the signal fills
-// forward across the lanes (readers come after it: ParallelEvaluator rejects stale reads).
+// definedness in two arrays, one bit per vector (kSignalStride apart from signal to signal). A gate
+// runs in the lanes where all its inputs are defined; in the others each output keeps what it held.
+// For an input name that is the vector's value (or an earlier gate's of the same vector); for any
+// other signal it is the value after the previous vector, which the last live driver of the signal
+// fills forward across the lanes (readers come after it: ParallelEvaluator rejects stale reads).
 //
 // Run() reports the lanes in which some signal went from undefined to
 // defined, which together with the outputs' definedness decides whether the
