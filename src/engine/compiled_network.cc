@@ -1,8 +1,8 @@
 #include "engine/compiled_network.h"
 
 #include <string_view>
-#include <unordered_map>
 
+#include "network/name_set.h"
 #include "simulation/evaluation.h"
 
 namespace gatesim {
@@ -10,7 +10,8 @@ namespace {
 
 class Compiler {
  public:
-  explicit Compiler(NetworkTables& tables) : tables_(tables) {}
+  explicit Compiler(NetworkTables& tables)
+      : tables_(tables), indices_(32 * (tables.InputNames.size() + 3 * tables.GateList.size())) {}
 
   // A name that some step of every run looks up, so the run enters it.
   std::uint32_t LookedUp(const std::string& name) {
@@ -22,24 +23,32 @@ class Compiler {
   // A name that only gates store into.
   std::uint32_t Stored(const std::string& name) { return Index(name); }
 
+  // Points each name at its entry in Signals. One pass over Signals with
+  // hashed look-ups costs far less than a tree search per name of a large
+  // network.
+  void FindSlots() {
+    for (auto& [name, value] : tables_.Signals) {
+      const std::uint32_t index = indices_.Find(name);
+      if (index != NameSet::kAbsent) network_.slots[index] = &value;
+    }
+  }
+
   CompiledNetwork& network() { return network_; }
 
  private:
   std::uint32_t Index(const std::string& name) {
-    auto [entry, inserted] =
-        indices_.try_emplace(std::string_view(name), static_cast<std::uint32_t>(indices_.size()));
-    if (inserted) {
+    const std::uint32_t index = indices_.Number(name);
+    if (index == network_.names.size()) {
       network_.names.push_back(name);
-      auto slot = tables_.Signals.find(name);
-      network_.slots.push_back(slot == tables_.Signals.end() ? nullptr : &slot->second);
+      network_.slots.push_back(nullptr);
       network_.looked_up.push_back(false);
     }
-    return entry->second;
+    return index;
   }
 
   NetworkTables& tables_;
   CompiledNetwork network_;
-  std::unordered_map<std::string_view, std::uint32_t> indices_;
+  NameSet indices_;
 };
 
 }  // namespace
@@ -77,6 +86,7 @@ CompiledNetwork CompileNetwork(NetworkTables& tables) {
   for (const std::string& name : tables.OutputNames) {
     network.output_signals.push_back(compiler.LookedUp(name));
   }
+  compiler.FindSlots();
   return std::move(network);
 }
 

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "network/gate_types.h"
@@ -27,8 +28,8 @@ namespace gatesim {
 inline constexpr std::int8_t kNotEntered = 2;
 
 struct CompiledNetwork {
-  // Per signal index.
-  std::vector<std::string> names;
+  // Per signal index; the names are views of the tables' own strings.
+  std::vector<std::string_view> names;
   std::vector<LogicValue*> slots;  // its entry in Signals, or nullptr when absent
   std::vector<bool> looked_up;     // read by some step, so the run always enters it
 

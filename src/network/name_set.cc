@@ -53,17 +53,32 @@ NameSet::NameSet(std::size_t expected_text_size) {
   slots_.resize(capacity);
 }
 
-void NameSet::Add(std::string_view name) {
+NameSet::Pending NameSet::Hashed(std::string_view name) {
   const std::uint64_t prefix = Prefix(name);
-  const std::uint64_t hash = Hash(name, prefix);
-  __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+  return {name, prefix, Hash(name, prefix)};
+}
+
+void NameSet::Add(std::string_view name) {
+  const Pending pending = Hashed(name);
+  __builtin_prefetch(&slots_[pending.hash & (slots_.size() - 1)]);
   if (pending_count_ == kLookAhead) {
     Enter(pending_[pending_next_]);
   } else {
     ++pending_count_;
   }
-  pending_[pending_next_] = {name, prefix, hash};
+  pending_[pending_next_] = pending;
   pending_next_ = (pending_next_ + 1) % kLookAhead;
+}
+
+std::uint32_t NameSet::Number(std::string_view name) {
+  Flush();
+  return Enter(Hashed(name));
+}
+
+std::uint32_t NameSet::Find(std::string_view name) {
+  Flush();
+  const std::uint32_t number = slots_[Probe(Hashed(name))].number;
+  return number == 0 ? kAbsent : number - 1;
 }
 
 std::vector<std::string_view> NameSet::SortedNames() {
@@ -86,23 +101,29 @@ void NameSet::Flush() {
   pending_count_ = 0;
 }
 
-void NameSet::Enter(const Pending& pending) {
+std::size_t NameSet::Probe(const Pending& pending) const {
   const std::uint32_t tag = Tag(pending.hash, pending.name.size());
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = pending.hash & mask;; i = (i + 1) & mask) {
-    Slot& slot = slots_[i];
-    if (slot.number == 0) {
-      if (names_.size() >= kMaxNames) throw std::length_error("too many signal names");
-      names_.push_back(pending.name);
-      slot = {pending.prefix, tag, static_cast<std::uint32_t>(names_.size())};
-      if (2 * names_.size() > slots_.size()) Grow();
-      return;
-    }
+    const Slot& slot = slots_[i];
+    if (slot.number == 0) return i;
     // Equal prefixes and lengths of at most eight bytes mean equal names.
     if (slot.prefix == pending.prefix && slot.tag == tag &&
         (pending.name.size() <= 8 || names_[slot.number - 1] == pending.name))
-      return;
+      return i;
   }
+}
+
+std::uint32_t NameSet::Enter(const Pending& pending) {
+  Slot& slot = slots_[Probe(pending)];
+  if (slot.number != 0) return slot.number - 1;
+  if (names_.size() >= kMaxNames) throw std::length_error("too many signal names");
+  names_.push_back(pending.name);
+  slot = {pending.prefix, Tag(pending.hash, pending.name.size()),
+          static_cast<std::uint32_t>(names_.size())};
+  const auto number = static_cast<std::uint32_t>(names_.size() - 1);
+  if (2 * names_.size() > slots_.size()) Grow();
+  return number;
 }
 
 // The names are hashed again in the order they first appeared, which reads

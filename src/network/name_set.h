@@ -9,6 +9,9 @@
 //   the set;
 // - SortedNames() gives each distinct name once, ordered by bytes (unsigned
 //   character codes, a prefix first), as the tables' maps order their keys;
+// - Number() enters a name at once and gives its number: 0 for the first
+//   distinct name, 1 for the next, and so on, Add() and Number() together;
+// - Find() gives the number of a name entered earlier, or kAbsent;
 // - more than 2^32 - 1 distinct names throw std::length_error.
 #pragma once
 
@@ -24,7 +27,18 @@ class NameSet {
   // `expected_text_size` sizes the table; it grows as needed.
   explicit NameSet(std::size_t expected_text_size = 0);
 
+  static constexpr std::uint32_t kAbsent = 0xffffffffU;
+
   void Add(std::string_view name);
+
+  std::uint32_t Number(std::string_view name);
+
+  std::uint32_t Find(std::string_view name);
+
+  std::size_t size() {
+    Flush();
+    return names_.size();
+  }
 
   std::vector<std::string_view> SortedNames();
 
@@ -43,8 +57,11 @@ class NameSet {
     std::uint64_t hash = 0;
   };
 
+  static Pending Hashed(std::string_view name);
   void Flush();
-  void Enter(const Pending& pending);
+  // The slot index of the name, or of the empty slot where it belongs.
+  std::size_t Probe(const Pending& pending) const;
+  std::uint32_t Enter(const Pending& pending);
   void Grow();
 
   std::vector<Slot> slots_;

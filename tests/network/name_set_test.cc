@@ -61,5 +61,25 @@ TEST(NameSet, GrowsPastItsFirstSizeAndKeepsTheFirstView) {
   }
 }
 
+// Numbers follow first appearance across Add() and Number(), survive growth,
+// and Find() tells entered names from absent ones that share prefixes.
+TEST(NameSet, NumbersNamesInTheOrderTheyFirstCame) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 5000; ++i) names.push_back("abcdefgh" + std::to_string(i));
+  NameSet set;
+  set.Add("first");
+  set.Add("abcdefgh0");
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(set.Number(names[i]), i + 1) << names[i];
+  }
+  EXPECT_EQ(set.Number("first"), 0U);
+  EXPECT_EQ(set.size(), names.size() + 1);
+  EXPECT_EQ(set.Find("abcdefgh4999"), 5000U);
+  EXPECT_EQ(set.Find("abcdefgh5000"), NameSet::kAbsent);
+  EXPECT_EQ(set.Find("abcdefgh"), NameSet::kAbsent);
+  EXPECT_EQ(set.Find("firs"), NameSet::kAbsent);
+  EXPECT_EQ(set.Find(""), NameSet::kAbsent);
+}
+
 }  // namespace
 }  // namespace gatesim
