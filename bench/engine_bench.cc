@@ -11,6 +11,7 @@
 #include <random>
 
 #include "engine/compiled_evaluation.h"
+#include "engine/column_decoder.h"
 #include "engine/compiled_network.h"
 #include "engine/parallel_evaluator.h"
 #include "network/description_reader.h"
@@ -228,6 +229,39 @@ void CheckMultiplier() {
   }
 }
 
+// The characters of 64 * words random 0/1 vectors of `positions` each,
+// turned into words: the decoding every block of a file pays.
+void BM_DecodeColumns(benchmark::State& state) {
+  const auto positions = static_cast<std::size_t>(state.range(0));
+  const auto words = static_cast<std::size_t>(state.range(1));
+  std::mt19937_64 random(1);
+  std::string bytes;
+  for (std::size_t v = 0; v < 64 * words; ++v) {
+    for (std::size_t p = 0; p < positions; ++p) bytes += static_cast<char>('0' + (random() & 1));
+    bytes += '\n';
+  }
+  DecodedColumns columns;
+  for (auto _ : state) {
+    DecodeColumns(bytes.data(), positions, words, columns);
+    benchmark::DoNotOptimize(columns.value.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+
+// The other way: 64 lines of `count` digits from `count` words.
+void BM_WriteDigitColumns(benchmark::State& state) {
+  const auto count = static_cast<std::size_t>(state.range(0));
+  std::mt19937_64 random(1);
+  std::uint64_t words[64];
+  for (auto& word : words) word = random();
+  std::string lines(64 * (count + 1), '\n');
+  for (auto _ : state) {
+    WriteDigitColumns(words, count, lines.data(), count + 1);
+    benchmark::DoNotOptimize(lines.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * lines.size()));
+}
+
 // Wall time: a large text is read by two threads, and the CPU time of the
 // benchmark's own thread would leave the second one out.
 BENCHMARK_CAPTURE(BM_Load, multiplier, kMultiplier)->Arg(16)->Arg(64)->UseRealTime();
@@ -236,6 +270,10 @@ BENCHMARK_CAPTURE(BM_Load, layered, kLayered)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// 32 positions as c6288 has, 207 as c7552 has.
+BENCHMARK(BM_DecodeColumns)->ArgsProduct({{32, 207}, {kMaxWords}});
+BENCHMARK(BM_WriteDigitColumns)->Arg(32)->Arg(64);
 
 BENCHMARK_CAPTURE(BM_EvaluateLiteral, multiplier, kMultiplier)->Arg(8)->Arg(16)->Arg(32);
 BENCHMARK_CAPTURE(BM_EvaluateCompiled, multiplier, kMultiplier)->Arg(8)->Arg(16)->Arg(32);

@@ -22,26 +22,36 @@ constexpr std::uint64_t BinaryDigits(std::uint64_t x) {
   return (~nonzero >> 7) & kBytes01;
 }
 
-// Bit 0 of the 64 characters from `row`, 8 at a time; ors into `odd` the
-// bits of characters other than "0" and "1".
-std::uint64_t RowValues(const char* row, std::uint64_t& odd) {
+// Characters [at, at + 8) of a row of `count`, "0" in place of those past
+// its end, which are never read.
+std::uint64_t Chunk(const char* row, std::size_t at, std::size_t count) {
+  std::uint64_t x = 0x30 * kBytes01;
+  if (at + 8 <= count) {
+    std::memcpy(&x, row + at, 8);
+  } else {
+    std::memcpy(&x, row + at, count - at);
+  }
+  return x;
+}
+
+// Bit 0 of the `count` (at most 64) characters from `row`, 8 at a time; ors
+// into `odd` the bits of characters other than "0" and "1".
+std::uint64_t RowValues(const char* row, std::size_t count, std::uint64_t& odd) {
   std::uint64_t value = 0;
-  for (int k = 0; k < 8; ++k) {
-    std::uint64_t x;
-    std::memcpy(&x, row + 8 * k, 8);
-    value |= GatherLowBits(x) << (8 * k);
+  for (std::size_t at = 0; at < count; at += 8) {
+    const std::uint64_t x = Chunk(row, at, count);
+    value |= GatherLowBits(x) << at;
     odd |= (x & ~kBytes01) ^ (0x30 * kBytes01);
   }
   return value;
 }
 
-// Whether each of the 64 characters from `row` is "0" or "1".
-std::uint64_t RowDefined(const char* row) {
+// Whether each of the `count` characters from `row` is "0" or "1" (the
+// missing ones count as "0").
+std::uint64_t RowDefined(const char* row, std::size_t count) {
   std::uint64_t defined = 0;
-  for (int k = 0; k < 8; ++k) {
-    std::uint64_t x;
-    std::memcpy(&x, row + 8 * k, 8);
-    defined |= GatherLowBits(BinaryDigits(x)) << (8 * k);
+  for (std::size_t at = 0; at < count; at += 8) {
+    defined |= GatherLowBits(BinaryDigits(Chunk(row, at, count))) << at;
   }
   return defined;
 }
@@ -66,8 +76,8 @@ void WriteDigitColumns(const std::uint64_t* words, std::size_t count, char* line
   Transpose64(rows);
   char digits[64];
   for (std::size_t k = 0; k < 64; ++k) {
-    for (int byte = 0; byte < 8; ++byte) {
-      std::memcpy(digits + 8 * byte, &kDigitBytes[(rows[k] >> (8 * byte)) & 0xFF], 8);
+    for (std::size_t at = 0; at < count; at += 8) {
+      std::memcpy(digits + at, &kDigitBytes[(rows[k] >> at) & 0xFF], 8);
     }
     std::memcpy(lines + k * line_length, digits, count);
   }
@@ -86,29 +96,23 @@ void Transpose64(std::uint64_t* a) {
 
 namespace {
 
-// One tile of 64 vectors by up to 64 positions; a last, narrower one is
-// copied out first, filled up with "0", so that nothing past the vector is
-// read. Definedness is worked out only when some character is not a digit.
+// One tile of 64 vectors by up to 64 positions; nothing past a vector's
+// `count` characters is read. Definedness is worked out only when some
+// character is not a digit.
 void DecodeTile(const char* first_row, std::size_t stride, std::size_t count, std::uint64_t* value,
                 std::uint64_t* defined) {
-  char rows[64][64];
-  const char* row[64];
   std::uint64_t odd = 0;
   for (std::size_t lane = 0; lane < 64; ++lane) {
-    row[lane] = first_row + lane * stride;
-    if (count < 64) {
-      std::memcpy(rows[lane], row[lane], count);
-      std::memset(rows[lane] + count, '0', 64 - count);
-      row[lane] = rows[lane];
-    }
-    value[lane] = RowValues(row[lane], odd);
+    value[lane] = RowValues(first_row + lane * stride, count, odd);
   }
   Transpose64(value);
   if (odd == 0) {
     std::fill_n(defined, 64, ~std::uint64_t{0});
     return;
   }
-  for (std::size_t lane = 0; lane < 64; ++lane) defined[lane] = RowDefined(row[lane]);
+  for (std::size_t lane = 0; lane < 64; ++lane) {
+    defined[lane] = RowDefined(first_row + lane * stride, count);
+  }
   Transpose64(defined);
 }
 
