@@ -10,8 +10,8 @@
 #include <memory>
 #include <random>
 
-#include "engine/compiled_evaluation.h"
 #include "engine/column_decoder.h"
+#include "engine/compiled_evaluation.h"
 #include "engine/compiled_network.h"
 #include "engine/parallel_evaluator.h"
 #include "network/description_reader.h"
