@@ -65,8 +65,10 @@ std::size_t VectorSource::Fill(std::size_t count, std::size_t enough) {
       end_ -= pos_;
       pos_ = 0;
     }
+    // Room for a read after the most that can be left over (less than
+    // `count`), so that the buffer is allocated once per size asked for.
     std::size_t want = std::max(count, read_size_) + 1;
-    if (buffer_.size() < end_ + want) buffer_.resize(end_ + want);
+    if (buffer_.size() < end_ + want) buffer_.resize(std::max(end_, count) + want);
     std::size_t start = end_;
     if (held_cr_) {
       buffer_[end_++] = '\r';

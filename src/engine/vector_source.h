@@ -17,7 +17,7 @@ namespace gatesim {
 class VectorSource {
  public:
   // `read_size`: bytes asked of the system per read (small only in tests).
-  explicit VectorSource(std::size_t read_size = 1 << 20) : read_size_(read_size) {}
+  explicit VectorSource(std::size_t read_size = 1 << 18) : read_size_(read_size) {}
   VectorSource(const VectorSource&) = delete;
   VectorSource& operator=(const VectorSource&) = delete;
   ~VectorSource();
