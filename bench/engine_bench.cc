@@ -136,6 +136,41 @@ void BM_EvaluateBlock(benchmark::State& state, Kind kind) {
   SetLabel(state, tables);
 }
 
+// What a run costs before its vectors: compiling the tables.
+void BM_Compile(benchmark::State& state, Kind kind) {
+  const GeneratedNetwork& network = Network(kind, static_cast<int>(state.range(0)));
+  NetworkTables tables = LoadWithPrimaryInputs(network);
+  for (auto _ : state) benchmark::DoNotOptimize(CompileNetwork(tables).signal_count());
+  SetLabel(state, tables);
+}
+
+// And after them: writing the values back, which enters every gate output
+// into Signals, when Signals starts with the inputs and outputs only (as
+// compact descriptions leave it).
+void BM_WriteBack(benchmark::State& state, Kind kind) {
+  const GeneratedNetwork& network = Network(kind, static_cast<int>(state.range(0)));
+  NetworkTables loaded = LoadWithPrimaryInputs(network);
+  SignalMap declared;
+  for (const NameList* names : {&loaded.InputNames, &loaded.OutputNames}) {
+    for (const std::string& name : *names) declared[name] = loaded.Signals[name];
+  }
+  loaded.Signals = std::move(declared);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto tables = std::make_unique<NetworkTables>(loaded);
+    CompiledNetwork compiled = CompileNetwork(*tables);
+    std::vector<std::int8_t> values = InitialValues(compiled);
+    std::replace(values.begin(), values.end(), kNotEntered, std::int8_t{1});
+    state.ResumeTiming();
+    WriteBack(compiled, values, *tables);
+    benchmark::DoNotOptimize(tables->Signals.size());
+    state.PauseTiming();
+    tables.reset();
+    state.ResumeTiming();
+  }
+  SetLabel(state, loaded);
+}
+
 // `vectors` with one character of `percent`% of its lines (chosen with
 // repeats, at least one) turned into "x", or of every line for 100, seeded.
 std::string WithUndefined(std::string vectors, std::size_t width, int percent) {
@@ -271,6 +306,10 @@ BENCHMARK_CAPTURE(BM_Load, layered, kLayered)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+BENCHMARK_CAPTURE(BM_Compile, multiplier, kMultiplier)->Arg(64)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Compile, layered, kLayered)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WriteBack, multiplier, kMultiplier)->Arg(64)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WriteBack, layered, kLayered)->Arg(100000)->Unit(benchmark::kMillisecond);
 // 32 positions as c6288 has, 207 as c7552 has.
 BENCHMARK(BM_DecodeColumns)->ArgsProduct({{32, 207}, {kMaxWords}});
 BENCHMARK(BM_WriteDigitColumns)->Arg(32)->Arg(64);

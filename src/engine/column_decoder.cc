@@ -22,6 +22,19 @@ constexpr std::uint64_t BinaryDigits(std::uint64_t x) {
   return (~nonzero >> 7) & kBytes01;
 }
 
+// Copies `n` bytes, at most 8, in fixed-size moves: no library call per row.
+inline void CopyShort(void* to, const char* from, std::size_t n) {
+  auto* out = static_cast<char*>(to);
+  if (n == 8) {
+    std::memcpy(out, from, 8);
+    return;
+  }
+  std::size_t at = 0;
+  if (n & 4) std::memcpy(out, from, 4), at = 4;
+  if (n & 2) std::memcpy(out + at, from + at, 2), at += 2;
+  if (n & 1) out[at] = from[at];
+}
+
 // Characters [at, at + 8) of a row of `count`, "0" in place of those past
 // its end, which are never read.
 std::uint64_t Chunk(const char* row, std::size_t at, std::size_t count) {
@@ -29,7 +42,7 @@ std::uint64_t Chunk(const char* row, std::size_t at, std::size_t count) {
   if (at + 8 <= count) {
     std::memcpy(&x, row + at, 8);
   } else {
-    std::memcpy(&x, row + at, count - at);
+    CopyShort(&x, row + at, count - at);
   }
   return x;
 }
@@ -74,12 +87,12 @@ void WriteDigitColumns(const std::uint64_t* words, std::size_t count, char* line
   std::uint64_t rows[64] = {};
   std::copy_n(words, count, rows);
   Transpose64(rows);
-  char digits[64];
   for (std::size_t k = 0; k < 64; ++k) {
+    char* line = lines + k * line_length;
     for (std::size_t at = 0; at < count; at += 8) {
-      std::memcpy(digits + at, &kDigitBytes[(rows[k] >> at) & 0xFF], 8);
+      const auto* digits = reinterpret_cast<const char*>(&kDigitBytes[(rows[k] >> at) & 0xFF]);
+      CopyShort(line + at, digits, std::min<std::size_t>(8, count - at));
     }
-    std::memcpy(lines + k * line_length, digits, count);
   }
 }
 

@@ -1,5 +1,7 @@
 #include "engine/compiled_network.h"
 
+#include <algorithm>
+#include <optional>
 #include <string_view>
 
 #include "network/name_set.h"
@@ -8,86 +10,106 @@
 namespace gatesim {
 namespace {
 
-class Compiler {
- public:
-  explicit Compiler(NetworkTables& tables)
-      : tables_(tables), indices_(32 * (tables.InputNames.size() + 3 * tables.GateList.size())) {}
+// Every name a run uses, in the order the gates and then InputNames and
+// OutputNames show it, numbered in one batch so that the name table's cache
+// misses overlap.
+struct VisitedNames {
+  std::vector<std::string_view> names;
+  std::vector<bool> looked_up;                      // per visit: some step of every run reads it
+  std::vector<std::optional<GateType>> gate_types;  // per gate of the list
+  std::vector<std::uint32_t> gate_visits;  // per gate: its first visit; one more at the end
 
-  // A name that some step of every run looks up, so the run enters it.
-  std::uint32_t LookedUp(const std::string& name) {
-    std::uint32_t index = Index(name);
-    network_.looked_up[index] = true;
-    return index;
-  }
-
-  // A name that only gates store into.
-  std::uint32_t Stored(const std::string& name) { return Index(name); }
-
-  // Points each name at its entry in Signals. One pass over Signals with
-  // hashed look-ups costs far less than a tree search per name of a large
-  // network.
-  void FindSlots() {
-    for (auto& [name, value] : tables_.Signals) {
-      const std::uint32_t index = indices_.Find(name);
-      if (index != NameSet::kAbsent) network_.slots[index] = &value;
+  explicit VisitedNames(const NetworkTables& tables) {
+    const std::size_t gates = tables.GateList.size();
+    names.reserve(3 * gates + tables.InputNames.size() + tables.OutputNames.size());
+    looked_up.reserve(names.capacity());
+    gate_types.reserve(gates);
+    gate_visits.reserve(gates + 1);
+    for (const GateRecord& gate : tables.GateList) {
+      // Readiness looks up every input entry of every gate, whatever its
+      // type; "typ" is an input entry when a signal of that name replaced
+      // the type. Gates of an unknown type store nothing.
+      const std::optional<GateType> type = FindGateType(GateTypeText(gate));
+      gate_types.push_back(type);
+      gate_visits.push_back(static_cast<std::uint32_t>(names.size()));
+      for (const auto& [name, role] : gate) {
+        if (role == kRoleIn) {
+          Visit(name, true);
+        } else if (role == kRoleOut && type) {
+          Visit(name, false);
+        }
+      }
     }
+    gate_visits.push_back(static_cast<std::uint32_t>(names.size()));
+    for (const std::string& name : tables.InputNames) Visit(name, true);
+    for (const std::string& name : tables.OutputNames) Visit(name, true);
   }
 
-  CompiledNetwork& network() { return network_; }
-
- private:
-  std::uint32_t Index(const std::string& name) {
-    const std::uint32_t index = indices_.Number(name);
-    if (index == network_.names.size()) {
-      network_.names.push_back(name);
-      network_.slots.push_back(nullptr);
-      network_.looked_up.push_back(false);
-    }
-    return index;
+  void Visit(std::string_view name, bool read) {
+    names.push_back(name);
+    looked_up.push_back(read);
   }
-
-  NetworkTables& tables_;
-  CompiledNetwork network_;
-  NameSet indices_;
 };
+
+// Points each name at its entry in Signals, in one pass over Signals.
+void FindSlots(NameSet& numbering, SignalMap& signals, CompiledNetwork& network) {
+  std::vector<std::string_view> keys;
+  std::vector<LogicValue*> values;
+  keys.reserve(signals.size());
+  values.reserve(signals.size());
+  for (auto& [name, value] : signals) {
+    keys.push_back(name);
+    values.push_back(&value);
+  }
+  std::vector<std::uint32_t> numbers;
+  numbering.FindAll(keys, numbers);
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    if (numbers[k] != NameSet::kAbsent) network.slots[numbers[k]] = values[k];
+  }
+}
 
 }  // namespace
 
 CompiledNetwork CompileNetwork(NetworkTables& tables) {
-  Compiler compiler(tables);
-  CompiledNetwork& network = compiler.network();
+  const VisitedNames visited(tables);
+  // Sized for about one name per gate and list entry, at most half full.
+  NameSet numbering(
+      NameSet::kTextPerSlot * 2 *
+      (tables.GateList.size() + tables.InputNames.size() + tables.OutputNames.size()));
+  std::vector<std::uint32_t> numbers;
+  numbering.NumberAll(visited.names, numbers);
+
+  CompiledNetwork network;
+  network.names = numbering.Names();
+  network.slots.assign(network.names.size(), nullptr);
+  network.looked_up.assign(network.names.size(), false);
+  for (std::size_t v = 0; v < numbers.size(); ++v) {
+    if (visited.looked_up[v]) network.looked_up[numbers[v]] = true;
+  }
   std::vector<std::uint32_t> outputs;
-  for (const GateRecord& gate : tables.GateList) {
-    // Readiness looks up every input entry of every gate, whatever its type;
-    // "typ" is an input entry when a signal of that name replaced the type.
-    std::optional<GateType> type = FindGateType(GateTypeText(gate));
-    std::size_t first_pin = network.pins.size();
+  for (std::size_t g = 0; g < visited.gate_types.size(); ++g) {
+    if (!visited.gate_types[g]) continue;
+    const std::size_t first_pin = network.pins.size();
     outputs.clear();
-    for (const auto& [name, role] : gate) {
-      if (role == kRoleIn) {
-        network.pins.push_back(compiler.LookedUp(name));
-      } else if (role == kRoleOut && type) {
-        outputs.push_back(compiler.Stored(name));
+    for (std::size_t v = visited.gate_visits[g]; v < visited.gate_visits[g + 1]; ++v) {
+      if (visited.looked_up[v]) {
+        network.pins.push_back(numbers[v]);
+      } else {
+        outputs.push_back(numbers[v]);
       }
     }
-    if (!type) {
-      network.pins.resize(first_pin);
-      continue;
-    }
-    network.gate_types.push_back(*type);
+    network.gate_types.push_back(*visited.gate_types[g]);
     network.pin_begin.push_back(static_cast<std::uint32_t>(first_pin));
     network.out_begin.push_back(static_cast<std::uint32_t>(network.pins.size()));
     network.pins.insert(network.pins.end(), outputs.begin(), outputs.end());
   }
   network.pin_begin.push_back(static_cast<std::uint32_t>(network.pins.size()));
-  for (const std::string& name : tables.InputNames) {
-    network.input_signals.push_back(compiler.LookedUp(name));
-  }
-  for (const std::string& name : tables.OutputNames) {
-    network.output_signals.push_back(compiler.LookedUp(name));
-  }
-  compiler.FindSlots();
-  return std::move(network);
+  const std::size_t lists = visited.gate_visits.back();
+  const std::size_t inputs = tables.InputNames.size();
+  network.input_signals.assign(numbers.begin() + lists, numbers.begin() + lists + inputs);
+  network.output_signals.assign(numbers.begin() + lists + inputs, numbers.end());
+  FindSlots(numbering, tables.Signals, network);
+  return network;
 }
 
 std::vector<std::int8_t> InitialValues(const CompiledNetwork& network) {
@@ -104,12 +126,29 @@ std::vector<std::int8_t> InitialValues(const CompiledNetwork& network) {
 
 void WriteBack(const CompiledNetwork& network, const std::vector<std::int8_t>& values,
                NetworkTables& tables) {
+  struct Entering {
+    std::uint64_t prefix;
+    std::string_view name;
+    LogicValue value;
+    bool operator<(const Entering& other) const {
+      return prefix != other.prefix ? prefix < other.prefix : name < other.name;
+    }
+  };
+  std::vector<Entering> entering;
   for (std::size_t i = 0; i < values.size(); ++i) {
     if (network.slots[i]) {
       *network.slots[i] = values[i];
     } else if (values[i] != kNotEntered) {
-      tables.Signals.emplace(network.names[i], values[i]);
+      entering.push_back({ByteOrderPrefix(network.names[i]), network.names[i], values[i]});
     }
+  }
+  // New names in byte order, each entered just before the first key that
+  // follows it: one walk along Signals instead of a tree search per name.
+  std::sort(entering.begin(), entering.end());
+  auto next = tables.Signals.begin();
+  for (const Entering& signal : entering) {
+    while (next != tables.Signals.end() && std::string_view(next->first) < signal.name) ++next;
+    tables.Signals.emplace_hint(next, signal.name, signal.value);
   }
   if (tables.GateList.empty()) return;
   // The last gate of the last pass is what the literal evaluation copied

@@ -11,16 +11,6 @@ namespace {
 
 constexpr std::size_t kMaxNames = 0xffffffffU;
 
-// The first eight bytes of a name read as a big-endian number, zero-padded:
-// comparing these compares the names by bytes, as the map orders them, up to
-// a tie. A tie between names of at most eight bytes is broken by length.
-std::uint64_t Prefix(std::string_view name) {
-  std::uint64_t prefix = 0;
-  std::memcpy(&prefix, name.data(), std::min<std::size_t>(name.size(), 8));
-  if constexpr (std::endian::native == std::endian::little) prefix = __builtin_bswap64(prefix);
-  return prefix;
-}
-
 std::uint64_t Mix(std::uint64_t x) {
   x ^= x >> 33;
   x *= 0xff51afd7ed558ccdULL;
@@ -47,14 +37,21 @@ std::uint32_t Tag(std::uint64_t hash, std::size_t size) {
 
 }  // namespace
 
+std::uint64_t ByteOrderPrefix(std::string_view name) {
+  std::uint64_t prefix = 0;
+  std::memcpy(&prefix, name.data(), std::min<std::size_t>(name.size(), 8));
+  if constexpr (std::endian::native == std::endian::little) prefix = __builtin_bswap64(prefix);
+  return prefix;
+}
+
 NameSet::NameSet(std::size_t expected_text_size) {
   std::size_t capacity = 1024;
-  while (capacity < expected_text_size / 32) capacity *= 2;
+  while (capacity < expected_text_size / kTextPerSlot) capacity *= 2;
   slots_.resize(capacity);
 }
 
 NameSet::Pending NameSet::Hashed(std::string_view name) {
-  const std::uint64_t prefix = Prefix(name);
+  const std::uint64_t prefix = ByteOrderPrefix(name);
   return {name, prefix, Hash(name, prefix)};
 }
 
@@ -70,15 +67,34 @@ void NameSet::Add(std::string_view name) {
   pending_next_ = (pending_next_ + 1) % kLookAhead;
 }
 
-std::uint32_t NameSet::Number(std::string_view name) {
+template <typename Step>
+void NameSet::EachAhead(const std::vector<std::string_view>& names, Step step) {
   Flush();
-  return Enter(Hashed(name));
+  constexpr std::size_t kAhead = kBatchLookAhead;
+  Pending ahead[kAhead];
+  for (std::size_t i = 0; i < names.size() + kAhead; ++i) {
+    Pending& pending = ahead[i % kAhead];
+    if (i >= kAhead) step(i - kAhead, pending);
+    if (i < names.size()) {
+      pending = Hashed(names[i]);
+      __builtin_prefetch(&slots_[pending.hash & (slots_.size() - 1)]);
+    }
+  }
 }
 
-std::uint32_t NameSet::Find(std::string_view name) {
-  Flush();
-  const std::uint32_t number = slots_[Probe(Hashed(name))].number;
-  return number == 0 ? kAbsent : number - 1;
+void NameSet::NumberAll(const std::vector<std::string_view>& names,
+                        std::vector<std::uint32_t>& numbers) {
+  numbers.resize(names.size());
+  EachAhead(names, [&](std::size_t i, const Pending& pending) { numbers[i] = Enter(pending); });
+}
+
+void NameSet::FindAll(const std::vector<std::string_view>& names,
+                      std::vector<std::uint32_t>& numbers) {
+  numbers.resize(names.size());
+  EachAhead(names, [&](std::size_t i, const Pending& pending) {
+    const std::uint32_t number = slots_[Probe(pending)].number;
+    numbers[i] = number == 0 ? kAbsent : number - 1;
+  });
 }
 
 std::vector<std::string_view> NameSet::SortedNames() {
@@ -87,7 +103,7 @@ std::vector<std::string_view> NameSet::SortedNames() {
   // touch the text.
   std::vector<std::pair<std::uint64_t, std::string_view>> keyed;
   keyed.reserve(names_.size());
-  for (std::string_view name : names_) keyed.emplace_back(Prefix(name), name);
+  for (std::string_view name : names_) keyed.emplace_back(ByteOrderPrefix(name), name);
   std::sort(keyed.begin(), keyed.end());
   std::vector<std::string_view> sorted;
   sorted.reserve(keyed.size());
@@ -133,7 +149,7 @@ void NameSet::Grow() {
   const std::size_t mask = grown.size() - 1;
   for (std::size_t index = 0; index < names_.size(); ++index) {
     std::string_view name = names_[index];
-    const std::uint64_t prefix = Prefix(name);
+    const std::uint64_t prefix = ByteOrderPrefix(name);
     const std::uint64_t hash = Hash(name, prefix);
     std::size_t i = hash & mask;
     while (grown[i].number != 0) i = (i + 1) & mask;

@@ -9,9 +9,9 @@
 //   the set;
 // - SortedNames() gives each distinct name once, ordered by bytes (unsigned
 //   character codes, a prefix first), as the tables' maps order their keys;
-// - Number() enters a name at once and gives its number: 0 for the first
-//   distinct name, 1 for the next, and so on, Add() and Number() together;
-// - Find() gives the number of a name entered earlier, or kAbsent;
+// - names are numbered in the order they first came, 0 first, through Add()
+//   and NumberAll() alike; Names() lists them in that order;
+// - FindAll() gives the numbers of names entered earlier, or kAbsent;
 // - more than 2^32 - 1 distinct names throw std::length_error.
 #pragma once
 
@@ -22,28 +22,40 @@
 
 namespace gatesim {
 
+// The first eight bytes of a name read as a big-endian number, zero-padded:
+// comparing these compares names by bytes, as the tables' maps order them,
+// up to a tie, which only the full names can break.
+std::uint64_t ByteOrderPrefix(std::string_view name);
+
 class NameSet {
  public:
-  // `expected_text_size` sizes the table; it grows as needed.
+  // `expected_text_size` sizes the table, a slot per kTextPerSlot bytes; it
+  // grows as needed.
   explicit NameSet(std::size_t expected_text_size = 0);
+  static constexpr std::size_t kTextPerSlot = 32;
 
   static constexpr std::uint32_t kAbsent = 0xffffffffU;
 
   void Add(std::string_view name);
 
-  std::uint32_t Number(std::string_view name);
+  // Enters each of `names` and stores its number at the same index of
+  // `numbers`.
+  void NumberAll(const std::vector<std::string_view>& names, std::vector<std::uint32_t>& numbers);
 
-  std::uint32_t Find(std::string_view name);
+  // The number of each of `names`, or kAbsent, without entering any.
+  void FindAll(const std::vector<std::string_view>& names, std::vector<std::uint32_t>& numbers);
 
-  std::size_t size() {
+  const std::vector<std::string_view>& Names() {
     Flush();
-    return names_.size();
+    return names_;
   }
 
   std::vector<std::string_view> SortedNames();
 
  private:
   static constexpr std::size_t kLookAhead = 8;
+  // The batches have nothing else to do while a slot is fetched.
+  static constexpr std::size_t kBatchLookAhead = 32;
 
   struct Slot {
     std::uint64_t prefix = 0;
@@ -58,6 +70,10 @@ class NameSet {
   };
 
   static Pending Hashed(std::string_view name);
+  // Calls `step(i, pending)` for each name i in order, its slot fetched
+  // kBatchLookAhead names ahead.
+  template <typename Step>
+  void EachAhead(const std::vector<std::string_view>& names, Step step);
   void Flush();
   // The slot index of the name, or of the empty slot where it belongs.
   std::size_t Probe(const Pending& pending) const;

@@ -61,24 +61,29 @@ TEST(NameSet, GrowsPastItsFirstSizeAndKeepsTheFirstView) {
   }
 }
 
-// Numbers follow first appearance across Add() and Number(), survive growth,
-// and Find() tells entered names from absent ones that share prefixes.
+// Numbers follow first appearance across Add() and NumberAll(), survive
+// growth, and FindAll() tells entered names from absent ones that share
+// prefixes.
 TEST(NameSet, NumbersNamesInTheOrderTheyFirstCame) {
-  std::vector<std::string> names;
-  for (int i = 0; i < 5000; ++i) names.push_back("abcdefgh" + std::to_string(i));
+  std::vector<std::string> texts;
+  for (int i = 0; i < 5000; ++i) texts.push_back("abcdefgh" + std::to_string(i));
   NameSet set;
   set.Add("first");
   set.Add("abcdefgh0");
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    EXPECT_EQ(set.Number(names[i]), i + 1) << names[i];
-  }
-  EXPECT_EQ(set.Number("first"), 0U);
-  EXPECT_EQ(set.size(), names.size() + 1);
-  EXPECT_EQ(set.Find("abcdefgh4999"), 5000U);
-  EXPECT_EQ(set.Find("abcdefgh5000"), NameSet::kAbsent);
-  EXPECT_EQ(set.Find("abcdefgh"), NameSet::kAbsent);
-  EXPECT_EQ(set.Find("firs"), NameSet::kAbsent);
-  EXPECT_EQ(set.Find(""), NameSet::kAbsent);
+  std::vector<std::string_view> names(texts.begin(), texts.end());
+  names.push_back("first");
+  names.push_back("abcdefgh7");
+  std::vector<std::uint32_t> numbers;
+  set.NumberAll(names, numbers);
+  for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(numbers[i], i + 1) << texts[i];
+  EXPECT_EQ(numbers[5000], 0U);
+  EXPECT_EQ(numbers[5001], 8U);
+  EXPECT_EQ(set.Names().size(), texts.size() + 1);
+  EXPECT_EQ(set.Names()[4], "abcdefgh3");
+
+  set.FindAll({"abcdefgh4999", "abcdefgh5000", "abcdefgh", "firs", "", "first"}, numbers);
+  EXPECT_EQ(numbers, (std::vector<std::uint32_t>{5000, NameSet::kAbsent, NameSet::kAbsent,
+                                                 NameSet::kAbsent, NameSet::kAbsent, 0}));
 }
 
 }  // namespace
