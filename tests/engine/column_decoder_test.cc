@@ -1,6 +1,6 @@
 // The block decoder against reading each character on its own (every byte
 // value, position counts around the 64-wide tiles, one and several words),
-// and its reverse for output lines.
+// and its reverse for output lines, on each row path this processor has.
 #include "engine/column_decoder.h"
 
 #include <gtest/gtest.h>
@@ -12,9 +12,24 @@
 namespace gatesim {
 namespace {
 
-TEST(ColumnDecoder, GivesEachCharactersValueAndDefinedness) {
+class ColumnDecoder : public testing::TestWithParam<RowPath> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == RowPath::kAvx512 && BestRowPath() != RowPath::kAvx512) {
+      GTEST_SKIP() << "this processor has no AVX-512BW";
+    }
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, ColumnDecoder,
+                         testing::Values(RowPath::kBaseline, RowPath::kAvx512),
+                         [](const auto& info) {
+                           return info.param == RowPath::kAvx512 ? "Avx512" : "Baseline";
+                         });
+
+TEST_P(ColumnDecoder, GivesEachCharactersValueAndDefinedness) {
   std::mt19937_64 random(5);
-  for (std::size_t positions : {0, 1, 7, 63, 64, 65, 130, 200}) {
+  for (std::size_t positions : {0, 1, 7, 32, 63, 64, 65, 130, 207}) {
     for (std::size_t words : {1, 2}) {
       const std::size_t stride = positions + 1;
       std::string bytes(words * 64 * stride, '\0');
@@ -24,7 +39,7 @@ TEST(ColumnDecoder, GivesEachCharactersValueAndDefinedness) {
         c = static_cast<char>(roll < 6 ? '0' + roll % 2 : random() % 256);
       }
       DecodedColumns columns;
-      DecodeColumns(bytes.data(), positions, words, columns);
+      DecodeColumns(bytes.data(), positions, words, columns, GetParam());
       for (std::size_t w = 0; w < words; ++w) {
         for (std::size_t p = 0; p < positions; ++p) {
           for (std::size_t lane = 0; lane < 64; ++lane) {
@@ -42,14 +57,14 @@ TEST(ColumnDecoder, GivesEachCharactersValueAndDefinedness) {
   }
 }
 
-TEST(ColumnDecoder, WritesEachWordAsAColumnOfDigits) {
+TEST_P(ColumnDecoder, WritesEachWordAsAColumnOfDigits) {
   std::mt19937_64 random(3);
-  for (std::size_t count : {1, 5, 63, 64}) {
+  for (std::size_t count : {1, 5, 32, 44, 63, 64}) {
     std::vector<std::uint64_t> words(count);
     for (std::uint64_t& word : words) word = random();
     const std::size_t length = count + 3;
     std::string lines(64 * length, '.');
-    WriteDigitColumns(words.data(), count, lines.data() + 1, length);
+    WriteDigitColumns(words.data(), count, lines.data() + 1, length, GetParam());
     for (std::size_t k = 0; k < 64; ++k) {
       std::string expected = ".";
       for (std::size_t i = 0; i < count; ++i)
@@ -60,7 +75,7 @@ TEST(ColumnDecoder, WritesEachWordAsAColumnOfDigits) {
   }
 }
 
-TEST(ColumnDecoder, TransposeExchangesRowsAndColumns) {
+TEST(Transpose64, ExchangesRowsAndColumns) {
   std::mt19937_64 random(9);
   std::uint64_t words[64], original[64];
   for (std::size_t i = 0; i < 64; ++i) words[i] = original[i] = random();
