@@ -5,13 +5,15 @@
 # .bench or .aig file itself and writes the random vectors; the peers read
 # the same bits (the kit in BENCH_KIT turns the circuit into Verilog).
 #
-# usage: bench/compare_peers.sh [-r RUNS] [-n VECTORS] [-x PERCENTS] [-i] [-k] [CIRCUIT...]
+# usage: bench/compare_peers.sh [-r RUNS] [-n VECTORS] [-x PERCENTS] [-c] [-i] [-k] [CIRCUIT...]
 #   -r RUNS     timed runs per tool, alternating, median reported (default 3)
 #   -n VECTORS  random vectors (default 100000, seed 1)
 #   -x PERCENTS also run gatesim on the same vectors with PERCENT% of the
 #               lines holding one "x" at a random position (default "1 10";
 #               "" for none): time, ratio to the all-0/1 time, share of
 #               vectors evaluated in blocks (from --stats)
+#   -c          gatesim loads the kit's compact description of the circuit
+#               (bench2desc.py --mode compact) instead of importing it
 #   -i          also run Icarus Verilog, on ICARUS_VECTORS (default 1000;
 #               100 for the EPFL multiplier): it takes minutes per 100,000
 #   -k          keep the Verilator build of an earlier run of this script
@@ -23,7 +25,8 @@
 #   /tmp/gatesim-peers). Everything large is written under WORK.
 #
 # Times are wall-clock seconds of the whole process (load or start-up, every
-# vector, output file written); "cpu" is user + system time. The ratio is
+# vector, output file written), from just before it is started to just after
+# it is reaped; "cpu" is its user + system time. The ratio is
 # gatesim / Verilator, both measured in this run; "with build" adds
 # Verilator's build time to its run. The script exits with 1 when gatesim's
 # output differs from Verilator's (or, with -i, from Icarus's) on any circuit.
@@ -35,11 +38,12 @@ BENCH_KIT=${BENCH_KIT:-$ROOT/../shared/bench}
 BENCH_KIT=$(cd "$BENCH_KIT" && pwd)
 NETLISTS=$(cd "${NETLISTS:-$BENCH_KIT/../netlists}" && pwd)
 WORK=${WORK:-/tmp/gatesim-peers}
-RUNS=3 COUNT=100000 ICARUS=0 KEEP=0 STATUS=0 XPERCENTS="1 10"
-while getopts "r:n:x:ik" opt; do
+RUNS=3 COUNT=100000 ICARUS=0 KEEP=0 COMPACT=0 STATUS=0 XPERCENTS="1 10"
+while getopts "r:n:x:cik" opt; do
   case $opt in
-    r) RUNS=$OPTARG ;; n) COUNT=$OPTARG ;; x) XPERCENTS=$OPTARG ;; i) ICARUS=1 ;; k) KEEP=1 ;;
-    *) sed -n '2,30p' "$0"; exit 2 ;;
+    r) RUNS=$OPTARG ;; n) COUNT=$OPTARG ;; x) XPERCENTS=$OPTARG ;; c) COMPACT=1 ;; i) ICARUS=1 ;;
+    k) KEEP=1 ;;
+    *) sed -n '2,32p' "$0"; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -55,14 +59,25 @@ fi
 command -v verilator >/dev/null || { echo "needs verilator (apt-get install -y verilator iverilog)" >&2; exit 1; }
 mkdir -p "$WORK"
 
-# seconds: wall and cpu of one run of a command, "WALL CPU".
+# seconds: wall and cpu of one run of a command, "WALL CPU". The clock is
+# read right around the child (started with posix_spawn), so the timer's own
+# start-up is in neither figure; cpu is the child's user + system time.
 time_once() {
-  local t0 t1
-  t0=$(date +%s.%N)
-  /usr/bin/time -f '%U %S' -o "$WORK/time.txt" "$@" >/dev/null 2>"$WORK/stderr.txt" ||
-    { cat "$WORK/stderr.txt" >&2; exit 1; }
-  t1=$(date +%s.%N)
-  python3 -c "import sys; u, s = open('$WORK/time.txt').read().split()[-2:]; print('%.3f %.3f' % ($t1 - $t0, float(u) + float(s)))"
+  python3 - "$WORK/stderr.txt" "$@" <<'PY'
+import os, resource, subprocess, sys, time
+errors, command = sys.argv[1], sys.argv[2:]
+before = resource.getrusage(resource.RUSAGE_CHILDREN)
+with open(os.devnull, "wb") as null, open(errors, "wb") as err:
+    start = time.perf_counter()
+    status = subprocess.run(command, stdout=null, stderr=err).returncode
+    wall = time.perf_counter() - start
+after = resource.getrusage(resource.RUSAGE_CHILDREN)
+if status != 0:
+    sys.stderr.write(open(errors, errors="replace").read())
+    sys.exit(1)
+cpu = after.ru_utime - before.ru_utime + after.ru_stime - before.ru_stime
+print("%.4f %.4f" % (wall, cpu))
+PY
 }
 
 median() { python3 -c "import sys; v = sorted(float(x) for x in sys.argv[1:]); print('%.3f' % v[len(v) // 2])" "$@"; }
@@ -85,6 +100,18 @@ prepare() {
   fi
   "$GATESIM" --import "$CIRCUIT" --count "$count" --seed 1 --random-vectors "$dir/vec_$count.vec"
   { cat "$dir/vec_$count.vec"; echo; } >"$dir/peers/vec_${count}_s1.tbvec"
+  # How gatesim takes the circuit in the timed runs.
+  LOAD=(--import "$CIRCUIT")
+  if [ "$COMPACT" = 1 ]; then
+    local bench=$CIRCUIT
+    if [ "${CIRCUIT%.aig}" != "$CIRCUIT" ]; then
+      bench=$dir/$1.from_aig.bench
+      [ -f "$bench" ] || python3 "$BENCH_KIT/aig2bench.py" "$CIRCUIT" "$bench"
+    fi
+    [ -f "$dir/$1.compact.desc" ] ||
+      python3 "$BENCH_KIT/bench2desc.py" --mode compact "$bench" "$dir/$1.compact.desc"
+    LOAD=(-l "$dir/$1.compact.desc")
+  fi
 }
 
 # with_undefined PERCENT IN OUT [IN2 OUT2]: copies of vector files in which
@@ -120,7 +147,7 @@ for name in "${CIRCUITS[@]}"; do
   dir=$WORK/$name
   echo "== $name: preparing $COUNT vectors" >&2
   prepare "$name" "$COUNT"
-  gates=$("$GATESIM" --import "$CIRCUIT" -d | python3 -c "import json, sys; print(len(json.load(sys.stdin)['GateList']))")
+  gates=$("$GATESIM" "${LOAD[@]}" -d | python3 -c "import json, sys; print(len(json.load(sys.stdin)['GateList']))")
   if [ "$KEEP" = 1 ] && [ -x "$dir/peers/verilator/obj_dir/sim" ] && [ -f "$dir/peers.log" ]; then
     echo "== $name: reusing the Verilator build of an earlier run" >&2
   else
@@ -135,12 +162,12 @@ for name in "${CIRCUITS[@]}"; do
   walls_g=() cpus_g=() walls_v=() cpus_v=()
   for ((i = 0; i < RUNS; i++)); do
     for p in $XPERCENTS; do
-      read -r w c < <(time_once "$GATESIM" -q --import "$CIRCUIT" -o "$dir/out_gatesim_x$p.txt" -r "$dir/vec_${COUNT}_x$p.vec")
+      read -r w c < <(time_once "$GATESIM" -q "${LOAD[@]}" -o "$dir/out_gatesim_x$p.txt" -r "$dir/vec_${COUNT}_x$p.vec")
       walls_x[$p]+="$w " cpus_x[$p]+="$c "
     done
     read -r w c < <(time_once "$sim" "$dir/peers/vec_${COUNT}_s1.tbvec" "$dir/out_verilator.txt")
     walls_v+=("$w") cpus_v+=("$c")
-    read -r w c < <(time_once "$GATESIM" -q --import "$CIRCUIT" -o "$dir/out_gatesim.txt" -r "$dir/vec_$COUNT.vec")
+    read -r w c < <(time_once "$GATESIM" -q "${LOAD[@]}" -o "$dir/out_gatesim.txt" -r "$dir/vec_$COUNT.vec")
     walls_g+=("$w") cpus_g+=("$c")
   done
   if cmp -s "$dir/out_gatesim.txt" "$dir/out_verilator.txt"; then same=identical; else same=DIFFERENT STATUS=1; fi
@@ -149,7 +176,7 @@ for name in "${CIRCUITS[@]}"; do
   row="| $name | $gates | $COUNT | $g ($gc) | $v ($vc) | $(ratio "$g" "$v") ($(ratio "$gc" "$vc")) | $build | $(ratio "$g" "$(python3 -c "print($v + $build)")" 4) | $same |"
   for p in $XPERCENTS; do
     x=$(median ${walls_x[$p]}) xc=$(median ${cpus_x[$p]})
-    row="$row $x ($xc; $(ratio "$x" "$g")x, $(blocks_share --import "$CIRCUIT" -o "$dir/out_gatesim_x$p.txt" -r "$dir/vec_${COUNT}_x$p.vec") in blocks) |"
+    row="$row $x ($xc; $(ratio "$x" "$g")x, $(blocks_share "${LOAD[@]}" -o "$dir/out_gatesim_x$p.txt" -r "$dir/vec_${COUNT}_x$p.vec") in blocks) |"
   done
 
   if [ "$ICARUS" = 1 ]; then
@@ -158,13 +185,13 @@ for name in "${CIRCUITS[@]}"; do
     prepare "$name" "$icount"
     "$BENCH_KIT/peers/run_peers.sh" -p icarus -w "$dir/peers" "$CIRCUIT" "$icount" >"$dir/icarus.log"
     irun=$(grep "peer=icarus phase=run" "$dir/icarus.log" | sed -E 's/.* median_s=([0-9.]+).*/\1/')
-    read -r w c < <(time_once "$GATESIM" -q --import "$CIRCUIT" -o "$dir/out_gatesim_$icount.txt" -r "$dir/vec_$icount.vec")
+    read -r w c < <(time_once "$GATESIM" -q "${LOAD[@]}" -o "$dir/out_gatesim_$icount.txt" -r "$dir/vec_$icount.vec")
     cmp -s "$dir/out_gatesim_$icount.txt" "$dir/peers/out_icarus.txt" && isame=identical || isame=DIFFERENT STATUS=1
     row="$row Icarus $icount vectors: $irun s, gatesim $w s, ratio $(ratio "$w" "$irun"), $isame"
     for p in $XPERCENTS; do
       with_undefined "$p" "$dir/vec_$icount.vec" "$dir/vec_${icount}_x$p.vec" "$dir/peers/vec_${icount}_s1.tbvec" "$dir/vec_${icount}_x$p.tbvec"
       read -r w c < <(time_once vvp -n "$dir/peers/icarus/sim.vvp" "+vec=$dir/vec_${icount}_x$p.tbvec" "+out=$dir/out_icarus_x$p.txt")
-      read -r gw c < <(time_once "$GATESIM" -q --import "$CIRCUIT" -o "$dir/out_gatesim_${icount}_x$p.txt" -r "$dir/vec_${icount}_x$p.vec")
+      read -r gw c < <(time_once "$GATESIM" -q "${LOAD[@]}" -o "$dir/out_gatesim_${icount}_x$p.txt" -r "$dir/vec_${icount}_x$p.vec")
       row="$row; $p% x: Icarus $w s, gatesim $gw s"
     done
     row="$row |"
@@ -176,7 +203,7 @@ for name in "${CIRCUITS[@]}"; do
 done
 
 echo
-echo "gatesim: $GATESIM; $RUNS runs each, alternating; median wall seconds (cpu seconds)"
+echo "gatesim: $GATESIM, $([ "$COMPACT" = 1 ] && echo "loading compact descriptions" || echo "importing the circuits"); $RUNS runs each, alternating; median wall seconds (cpu seconds)"
 echo
 header="| circuit | gates | vectors | gatesim s | Verilator run s | ratio gatesim / Verilator | Verilator build s | ratio with build | output |"
 rule="|---|---|---|---|---|---|---|---|---|"
