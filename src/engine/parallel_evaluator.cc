@@ -16,6 +16,7 @@ ParallelEvaluator::ParallelEvaluator(const CompiledNetwork& network) : network_(
   }
   const auto signals = static_cast<std::uint32_t>(network.signal_count());
   extra_ = {signals, signals + 1, signals + 2, signals + 3};
+  discard_ = signals + 4;
 }
 
 bool ParallelEvaluator::Prepare(const std::vector<std::int8_t>& values) {
@@ -44,19 +45,57 @@ bool ParallelEvaluator::Prepare(const std::vector<std::int8_t>& values) {
 void ParallelEvaluator::BuildProgram(const std::vector<bool>& live) {
   const CompiledNetwork& net = network_;
   steps_.clear();
+  // Per signal, the step that last stored a live gate's result into it.
+  std::vector<std::uint32_t> result_step(net.signal_count(), kNoStep);
   const std::uint32_t* pins = net.pins.data();
   for (std::size_t g = 0; g < net.gate_count(); ++g) {
     if (!live[g]) continue;
-    AddGate(net.gate_types[g], pins + net.pin_begin[g], net.out_begin[g] - net.pin_begin[g],
-            pins + net.out_begin[g], net.pin_begin[g + 1] - net.out_begin[g]);
+    const std::uint32_t* inputs = pins + net.pin_begin[g];
+    const std::uint32_t* outputs = pins + net.out_begin[g];
+    const std::size_t input_count = net.out_begin[g] - net.pin_begin[g];
+    const std::size_t output_count = net.pin_begin[g + 1] - net.out_begin[g];
+    if (FoldsIntoItsInputsStep(net.gate_types[g], inputs, input_count, outputs, output_count,
+                               result_step)) {
+      continue;
+    }
+    AddGate(net.gate_types[g], inputs, input_count, outputs, output_count);
+    // The first output takes the result; the others copy it in steps of
+    // their own.
+    for (std::size_t i = 0; i < output_count; ++i) {
+      result_step[outputs[i]] =
+          i == 0 ? static_cast<std::uint32_t>(steps_.size() - output_count) : kNoStep;
+    }
   }
+}
+
+// A "not" of one input and one output stores, in the step that last stored
+// its input, the inverse of that step's result, instead of a step of its
+// own. Done only where nothing can tell: the input keeps that value up to
+// the "not", and the output has only this driver and is no input name, so
+// no gate reads it before this one (that would be a stale read, which rules
+// blocks out).
+bool ParallelEvaluator::FoldsIntoItsInputsStep(GateType type, const std::uint32_t* inputs,
+                                               std::size_t input_count,
+                                               const std::uint32_t* outputs,
+                                               std::size_t output_count,
+                                               const std::vector<std::uint32_t>& result_step) {
+  if (type != GateType::kNot || input_count != 1 || output_count != 1) return false;
+  const std::uint32_t in = inputs[0], out = outputs[0];
+  if (in == out || result_step[in] == kNoStep || liveness_.live_drivers[out] != 1 ||
+      liveness_.is_input[out]) {
+    return false;
+  }
+  Step& step = steps_[result_step[in]];
+  if (step.inverted != discard_) return false;
+  step.inverted = out;
+  return true;
 }
 
 // Signals that do not change within a block hold their value in every lane.
 void ParallelEvaluator::ResetWords(const std::vector<std::int8_t>& values,
                                    const std::vector<bool>& dynamic) {
   const std::size_t signals = network_.signal_count();
-  defined_at_ = (signals + 4) * kSignalStride;
+  defined_at_ = (signals + 5) * kSignalStride;
   words_.assign(2 * defined_at_, kAllLanes);
   std::fill_n(words_.begin() + extra_.zeros * kSignalStride, kMaxWords, 0);
   blank_.assign(signals, false);
@@ -81,21 +120,21 @@ void ParallelEvaluator::AddGate(GateType type, const std::uint32_t* inputs, std:
   if (input_count == 0) {
     // The value of a gate without inputs: and 1, the others 0.
     std::uint32_t constant = type == GateType::kAnd ? extra_.ones : extra_.zeros;
-    steps_.push_back({constant, constant, outputs[0], GateType::kAnd});
+    steps_.push_back({constant, constant, outputs[0], discard_, GateType::kAnd});
   } else if (input_count == 1) {
     // x op x is x for and and or (and ~x for NAND); xor needs x ^ 0.
     std::uint32_t other = type == GateType::kXor ? extra_.zeros : inputs[0];
-    steps_.push_back({inputs[0], other, outputs[0], type});
+    steps_.push_back({inputs[0], other, outputs[0], discard_, type});
   } else {
     std::uint32_t folded = inputs[0];
     for (std::size_t i = 1; i + 1 < input_count; ++i) {
-      steps_.push_back({folded, inputs[i], extra_.fold, fold});
+      steps_.push_back({folded, inputs[i], extra_.fold, discard_, fold});
       folded = extra_.fold;
     }
-    steps_.push_back({folded, inputs[input_count - 1], outputs[0], type});
+    steps_.push_back({folded, inputs[input_count - 1], outputs[0], discard_, type});
   }
   for (std::size_t i = 1; i < output_count; ++i) {
-    steps_.push_back({outputs[0], outputs[0], outputs[i], GateType::kAnd});
+    steps_.push_back({outputs[0], outputs[0], outputs[i], discard_, GateType::kAnd});
   }
 }
 
@@ -155,6 +194,9 @@ template <std::size_t W, typename Step>
     LoadLanes<W>(b, words + step.b * kSignalStride);
     ApplyLanes<W>(result, MasksOf(step.type), a, b);
     StoreLanes<W>(words + step.out * kSignalStride, result);
+    // A step without a folded "not" stores this into a word nothing reads.
+    const Lanes<W> inverted = ~result;
+    StoreLanes<W>(words + step.inverted * kSignalStride, inverted);
   }
 }
 

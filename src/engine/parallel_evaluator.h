@@ -104,25 +104,33 @@ class ParallelEvaluator {
   void ResetWords(const std::vector<std::int8_t>& values, const std::vector<bool>& dynamic);
 
   // One step of the two-valued program: words[out] = rule(words[a], words[b])
-  // (signal indices; their words are kSignalStride apart).
+  // and words[inverted] = ~words[out] (signal indices; their words are
+  // kSignalStride apart).
   // Every live gate becomes one or more steps: gates of more inputs fold
   // through a scratch word, gates of one or no input read a constant word,
-  // further outputs copy the first.
+  // further outputs copy the first. A "not" of the value a step just
+  // computed becomes that step's `inverted` where nothing can tell the
+  // difference; elsewhere `inverted` is discard_.
   struct Step {
-    std::uint32_t a, b, out;
+    std::uint32_t a, b, out, inverted;
     GateType type;
   };
+  static constexpr std::uint32_t kNoStep = UINT32_MAX;
   void AddGate(GateType type, const std::uint32_t* inputs, std::size_t input_count,
                const std::uint32_t* outputs, std::size_t output_count);
+  bool FoldsIntoItsInputsStep(GateType type, const std::uint32_t* inputs, std::size_t input_count,
+                              const std::uint32_t* outputs, std::size_t output_count,
+                              const std::vector<std::uint32_t>& result_step);
   static void RunTwoValuedWide(const Step* steps, std::size_t count, std::uint64_t* words);
 
   const CompiledNetwork& network_;
-  // Per signal kMaxWords value words, then the same for all zeros, all ones
-  // and two scratch signals; from defined_at_ on the definedness words in
+  // Per signal kMaxWords value words, then the same for all zeros, all ones,
+  // two scratch signals and discard_; from defined_at_ on the definedness words in
   // the same order.
   std::vector<std::uint64_t> words_;
   std::size_t defined_at_ = 0;
   ThreeValuedProgram::Words extra_{};
+  std::uint32_t discard_ = 0;  // a signal's worth of words that nothing reads
   std::vector<Step> steps_;
   ThreeValuedProgram three_valued_program_;
   Liveness liveness_;

@@ -459,6 +459,52 @@ const BlockCase kBlockCases[] = {
      .blocks_expected = true,
      .three_valued_expected = true,
      .unset = {"y"}},
+    // A "not" of a value an earlier gate computed is stored by that gate's
+    // step in blocks, where nothing can tell: not when its output is an
+    // input name that a gate in between reads; from the last of two drivers
+    // of its input; only once for two "not"s of one value.
+    {.name = "NotOfAnEarlierGatesValue",
+     .description = "<output id='z'/><output id='u'/>"
+                    "<gate type='and'><input id='a'/><input id='b'/><output id='t'/></gate>"
+                    "<gate type='or'><input id='a'/><input id='t'/><output id='u'/></gate>"
+                    "<gate type='not'><input id='t'/><output id='z'/></gate>",
+     .line = "###",
+     .blocks_expected = true,
+     .unset = {"t"}},
+    {.name = "NotIntoAnInputNameReadBefore",
+     .description = "<output id='w'/><output id='z'/>"
+                    "<gate type='and'><input id='a'/><input id='b'/><output id='t'/></gate>"
+                    "<gate type='xor'><input id='z'/><input id='a'/><output id='w'/></gate>"
+                    "<gate type='not'><input id='t'/><output id='z'/></gate>",
+     .line = "####",
+     .blocks_expected = true,
+     .unset = {"t"}},
+    {.name = "NotOfATwoDriverValue",
+     .description = "<output id='z'/>"
+                    "<gate type='and'><input id='a'/><input id='b'/><output id='t'/></gate>"
+                    "<gate type='or'><input id='a'/><input id='b'/><output id='t'/></gate>"
+                    "<gate type='not'><input id='t'/><output id='z'/></gate>",
+     .line = "####",
+     .blocks_expected = true,
+     .unset = {"t"}},
+    // The later driver stores t as its second output, by a copy.
+    {.name = "NotOfAValueLastStoredByACopy",
+     .description = "<output id='z'/>"
+                    "<gate type='and'><input id='a'/><input id='b'/><output id='t'/></gate>"
+                    "<gate type='xor'><input id='a'/><input id='b'/><output id='s'/>"
+                    "<output id='t'/></gate>"
+                    "<gate type='not'><input id='t'/><output id='z'/></gate>",
+     .line = "####",
+     .blocks_expected = true,
+     .unset = {"t"}},
+    {.name = "TwoNotsOfOneValue",
+     .description = "<output id='y'/><output id='z'/>"
+                    "<gate type='xor'><input id='a'/><input id='b'/><output id='t'/></gate>"
+                    "<gate type='not'><input id='t'/><output id='y'/></gate>"
+                    "<gate type='not'><input id='t'/><output id='z'/></gate>",
+     .line = "##",
+     .blocks_expected = true,
+     .unset = {"t"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, BlockCases, ::testing::ValuesIn(kBlockCases),
