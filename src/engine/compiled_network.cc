@@ -14,7 +14,7 @@ namespace {
 // OutputNames show it, numbered in one batch so that the name table's cache
 // misses overlap.
 struct VisitedNames {
-  std::vector<std::string_view> names;
+  std::vector<NameSet::Hashed> names;
   std::vector<bool> looked_up;                      // per visit: some step of every run reads it
   std::vector<std::optional<GateType>> gate_types;  // per gate of the list
   std::vector<std::uint32_t> gate_visits;  // per gate: its first visit; one more at the end
@@ -45,20 +45,21 @@ struct VisitedNames {
     for (const std::string& name : tables.OutputNames) Visit(name, true);
   }
 
+  // Hashed here, while the name's node is in the cache.
   void Visit(std::string_view name, bool read) {
-    names.push_back(name);
+    names.push_back(NameSet::Hash(name));
     looked_up.push_back(read);
   }
 };
 
 // Points each name at its entry in Signals, in one pass over Signals.
 void FindSlots(NameSet& numbering, SignalMap& signals, CompiledNetwork& network) {
-  std::vector<std::string_view> keys;
+  std::vector<NameSet::Hashed> keys;
   std::vector<LogicValue*> values;
   keys.reserve(signals.size());
   values.reserve(signals.size());
   for (auto& [name, value] : signals) {
-    keys.push_back(name);
+    keys.push_back(NameSet::Hash(name));
     values.push_back(&value);
   }
   std::vector<std::uint32_t> numbers;

@@ -20,7 +20,7 @@ std::uint64_t Mix(std::uint64_t x) {
   return x;
 }
 
-std::uint64_t Hash(std::string_view name, std::uint64_t prefix) {
+std::uint64_t HashOf(std::string_view name, std::uint64_t prefix) {
   std::uint64_t hash = Mix(prefix ^ (name.size() * 0x9e3779b97f4a7c15ULL));
   for (std::size_t at = 8; at < name.size(); at += 8) {
     std::uint64_t chunk = 0;
@@ -50,13 +50,13 @@ NameSet::NameSet(std::size_t expected_text_size) {
   slots_.resize(capacity);
 }
 
-NameSet::Pending NameSet::Hashed(std::string_view name) {
+NameSet::Hashed NameSet::Hash(std::string_view name) {
   const std::uint64_t prefix = ByteOrderPrefix(name);
-  return {name, prefix, Hash(name, prefix)};
+  return {name, prefix, HashOf(name, prefix)};
 }
 
 void NameSet::Add(std::string_view name) {
-  const Pending pending = Hashed(name);
+  const Pending pending = Hash(name);
   __builtin_prefetch(&slots_[pending.hash & (slots_.size() - 1)]);
   if (pending_count_ == kLookAhead) {
     Enter(pending_[pending_next_]);
@@ -68,31 +68,31 @@ void NameSet::Add(std::string_view name) {
 }
 
 template <typename Step>
-void NameSet::EachAhead(const std::vector<std::string_view>& names, Step step) {
+void NameSet::EachAhead(const std::vector<Hashed>& names, Step step) {
   Flush();
-  constexpr std::size_t kAhead = kBatchLookAhead;
-  Pending ahead[kAhead];
-  for (std::size_t i = 0; i < names.size() + kAhead; ++i) {
-    Pending& pending = ahead[i % kAhead];
-    if (i >= kAhead) step(i - kAhead, pending);
-    if (i < names.size()) {
-      pending = Hashed(names[i]);
-      __builtin_prefetch(&slots_[pending.hash & (slots_.size() - 1)]);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = 0; i < std::min(kBatchLookAhead, names.size()); ++i) {
+    __builtin_prefetch(&slots_[names[i].hash & mask]);
+  }
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i + kBatchLookAhead < names.size()) {
+      __builtin_prefetch(&slots_[names[i + kBatchLookAhead].hash & mask]);
     }
+    step(i);
   }
 }
 
-void NameSet::NumberAll(const std::vector<std::string_view>& names,
-                        std::vector<std::uint32_t>& numbers) {
+void NameSet::NumberAll(const std::vector<Hashed>& names, std::vector<std::uint32_t>& numbers) {
   numbers.resize(names.size());
-  EachAhead(names, [&](std::size_t i, const Pending& pending) { numbers[i] = Enter(pending); });
+  // Growing changes the table the prefetches were aimed at; that costs
+  // time, not correctness.
+  EachAhead(names, [&](std::size_t i) { numbers[i] = Enter(names[i]); });
 }
 
-void NameSet::FindAll(const std::vector<std::string_view>& names,
-                      std::vector<std::uint32_t>& numbers) {
+void NameSet::FindAll(const std::vector<Hashed>& names, std::vector<std::uint32_t>& numbers) {
   numbers.resize(names.size());
-  EachAhead(names, [&](std::size_t i, const Pending& pending) {
-    const std::uint32_t number = slots_[Probe(pending)].number;
+  EachAhead(names, [&](std::size_t i) {
+    const std::uint32_t number = slots_[Probe(names[i])].number;
     numbers[i] = number == 0 ? kAbsent : number - 1;
   });
 }
@@ -150,7 +150,7 @@ void NameSet::Grow() {
   for (std::size_t index = 0; index < names_.size(); ++index) {
     std::string_view name = names_[index];
     const std::uint64_t prefix = ByteOrderPrefix(name);
-    const std::uint64_t hash = Hash(name, prefix);
+    const std::uint64_t hash = HashOf(name, prefix);
     std::size_t i = hash & mask;
     while (grown[i].number != 0) i = (i + 1) & mask;
     grown[i] = {prefix, Tag(hash, name.size()), static_cast<std::uint32_t>(index + 1)};

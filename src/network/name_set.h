@@ -38,12 +38,22 @@ class NameSet {
 
   void Add(std::string_view name);
 
+  // A name with what the table looks up by, worked out while the caller
+  // has the name's bytes at hand: the batches below then read a name's
+  // bytes only to tell apart long names that look alike.
+  struct Hashed {
+    std::string_view name;
+    std::uint64_t prefix = 0;
+    std::uint64_t hash = 0;
+  };
+  static Hashed Hash(std::string_view name);
+
   // Enters each of `names` and stores its number at the same index of
   // `numbers`.
-  void NumberAll(const std::vector<std::string_view>& names, std::vector<std::uint32_t>& numbers);
+  void NumberAll(const std::vector<Hashed>& names, std::vector<std::uint32_t>& numbers);
 
   // The number of each of `names`, or kAbsent, without entering any.
-  void FindAll(const std::vector<std::string_view>& names, std::vector<std::uint32_t>& numbers);
+  void FindAll(const std::vector<Hashed>& names, std::vector<std::uint32_t>& numbers);
 
   const std::vector<std::string_view>& Names() {
     Flush();
@@ -63,17 +73,12 @@ class NameSet {
     std::uint32_t number = 0;  // 1 + index into names_; 0 marks an empty slot
   };
 
-  struct Pending {
-    std::string_view name;
-    std::uint64_t prefix = 0;
-    std::uint64_t hash = 0;
-  };
+  using Pending = Hashed;
 
-  static Pending Hashed(std::string_view name);
-  // Calls `step(i, pending)` for each name i in order, its slot fetched
+  // Calls `step(i)` for each name i in order, its slot fetched
   // kBatchLookAhead names ahead.
   template <typename Step>
-  void EachAhead(const std::vector<std::string_view>& names, Step step);
+  void EachAhead(const std::vector<Hashed>& names, Step step);
   void Flush();
   // The slot index of the name, or of the empty slot where it belongs.
   std::size_t Probe(const Pending& pending) const;

@@ -70,9 +70,10 @@ TEST(NameSet, NumbersNamesInTheOrderTheyFirstCame) {
   NameSet set;
   set.Add("first");
   set.Add("abcdefgh0");
-  std::vector<std::string_view> names(texts.begin(), texts.end());
-  names.push_back("first");
-  names.push_back("abcdefgh7");
+  std::vector<NameSet::Hashed> names;
+  for (const std::string& text : texts) names.push_back(NameSet::Hash(text));
+  names.push_back(NameSet::Hash("first"));
+  names.push_back(NameSet::Hash("abcdefgh7"));
   std::vector<std::uint32_t> numbers;
   set.NumberAll(names, numbers);
   for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(numbers[i], i + 1) << texts[i];
@@ -81,7 +82,11 @@ TEST(NameSet, NumbersNamesInTheOrderTheyFirstCame) {
   EXPECT_EQ(set.Names().size(), texts.size() + 1);
   EXPECT_EQ(set.Names()[4], "abcdefgh3");
 
-  set.FindAll({"abcdefgh4999", "abcdefgh5000", "abcdefgh", "firs", "", "first"}, numbers);
+  std::vector<NameSet::Hashed> sought;
+  for (std::string_view name : {"abcdefgh4999", "abcdefgh5000", "abcdefgh", "firs", "", "first"}) {
+    sought.push_back(NameSet::Hash(name));
+  }
+  set.FindAll(sought, numbers);
   EXPECT_EQ(numbers, (std::vector<std::uint32_t>{5000, NameSet::kAbsent, NameSet::kAbsent,
                                                  NameSet::kAbsent, NameSet::kAbsent, 0}));
 }
