@@ -39,14 +39,15 @@ class ProgressClock {
 
 class CompiledRun {
  public:
-  CompiledRun(NetworkTables& tables, VectorSource& in, RunCounts& counts, const LineSink& sink)
+  CompiledRun(NetworkTables& tables, VectorSource& in, RunCounts& counts, const LineSink& sink,
+              std::size_t block_words)
       : tables_(tables),
         in_(in),
         counts_(counts),
         sink_(sink),
         network_(CompileNetwork(tables)),
         values_(InitialValues(network_)),
-        parallel_(network_),
+        parallel_(network_, block_words),
         stride_(network_.input_signals.size() + 1),
         max_words_(WidestBlock(stride_)) {}
 
@@ -91,10 +92,11 @@ class CompiledRun {
 
  private:
   // Wide blocks only while their bytes stay small, so that the window on
-  // the vector file does too when vectors are long.
-  static std::size_t WidestBlock(std::size_t stride) {
+  // the vector file does too when vectors are long, and no wider than the
+  // evaluator keeps.
+  std::size_t WidestBlock(std::size_t stride) const {
     constexpr std::size_t kWindowBytes = 4 << 20;
-    std::size_t words = kMaxWords;
+    std::size_t words = parallel_.MaxWords();
     while (words > 1 && words * kBlockVectors * stride > kWindowBytes) words /= 2;
     return words;
   }
@@ -217,8 +219,9 @@ class CompiledRun {
 }  // namespace
 
 void RunCompiled(NetworkTables& tables, VectorSource& in, RunCounts& counts, const LineSink& sink,
-                 const ProgressSink& progress, const WaitSink& before_wait) {
-  CompiledRun run(tables, in, counts, sink);
+                 const ProgressSink& progress, const WaitSink& before_wait,
+                 std::size_t block_words) {
+  CompiledRun run(tables, in, counts, sink, block_words);
   run.Run(progress, before_wait);
   run.Finish();
 }

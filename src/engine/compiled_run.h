@@ -19,7 +19,10 @@ namespace gatesim {
 // On a streaming input, the vectors that have arrived are run (as a shorter
 // block where the conditions allow) and `before_wait` is called before the
 // run waits for more.
+// `block_words`: the widest block in words of 64 vectors, or 0 for the
+// evaluator's choice (ParallelEvaluator).
 void RunCompiled(NetworkTables& tables, VectorSource& in, RunCounts& counts, const LineSink& sink,
-                 const ProgressSink& progress, const WaitSink& before_wait = {});
+                 const ProgressSink& progress, const WaitSink& before_wait = {},
+                 std::size_t block_words = 0);
 
 }  // namespace gatesim

@@ -1,10 +1,25 @@
 #include "engine/parallel_evaluator.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 
 namespace gatesim {
 
-ParallelEvaluator::ParallelEvaluator(const CompiledNetwork& network) : network_(network) {
+std::size_t WordsPerSignal(std::size_t signals) {
+  // Halving the words doubles the passes over the network per vector, which
+  // pays only when the wider array would not fit (measured: the 50,632-gate
+  // EPFL multiplier 18% faster at 4 words than at 8, c6288 7% slower).
+  const long reported = ::sysconf(_SC_LEVEL2_CACHE_SIZE);
+  const std::size_t cache =
+      reported > 0 ? static_cast<std::size_t>(reported) : std::size_t{1} << 20;
+  std::size_t words = kMaxWords;
+  while (words > 1 && signals * words * sizeof(std::uint64_t) > cache) words /= 2;
+  return words;
+}
+
+ParallelEvaluator::ParallelEvaluator(const CompiledNetwork& network, std::size_t max_words)
+    : network_(network) {
   // A name standing twice in InputNames keeps the value of its last
   // character.
   std::vector<bool> seen(network.signal_count());
@@ -17,6 +32,7 @@ ParallelEvaluator::ParallelEvaluator(const CompiledNetwork& network) : network_(
   const auto signals = static_cast<std::uint32_t>(network.signal_count());
   extra_ = {signals, signals + 1, signals + 2, signals + 3};
   discard_ = signals + 4;
+  stride_ = max_words != 0 ? max_words : WordsPerSignal(signals + 5);
 }
 
 bool ParallelEvaluator::Prepare(const std::vector<std::int8_t>& values) {
@@ -66,6 +82,11 @@ void ParallelEvaluator::BuildProgram(const std::vector<bool>& live) {
           i == 0 ? static_cast<std::uint32_t>(steps_.size() - output_count) : kNoStep;
     }
   }
+  // From signal indices to where their words start.
+  const auto stride = static_cast<std::uint32_t>(stride_);
+  for (Step& step : steps_) {
+    step.a *= stride, step.b *= stride, step.out *= stride, step.inverted *= stride;
+  }
 }
 
 // A "not" of one input and one output stores, in the step that last stored
@@ -95,14 +116,14 @@ bool ParallelEvaluator::FoldsIntoItsInputsStep(GateType type, const std::uint32_
 void ParallelEvaluator::ResetWords(const std::vector<std::int8_t>& values,
                                    const std::vector<bool>& dynamic) {
   const std::size_t signals = network_.signal_count();
-  defined_at_ = (signals + 5) * kSignalStride;
+  defined_at_ = (signals + 5) * stride_;
   words_.assign(2 * defined_at_, kAllLanes);
-  std::fill_n(words_.begin() + extra_.zeros * kSignalStride, kMaxWords, 0);
+  std::fill_n(words_.begin() + extra_.zeros * stride_, stride_, 0);
   blank_.assign(signals, false);
   dynamic_.clear();
   for (std::size_t s = 0; s < signals; ++s) {
-    std::fill_n(words_.begin() + s * kSignalStride, kMaxWords, values[s] == 1 ? kAllLanes : 0);
-    std::fill_n(words_.begin() + defined_at_ + s * kSignalStride, kMaxWords,
+    std::fill_n(words_.begin() + s * stride_, stride_, values[s] == 1 ? kAllLanes : 0);
+    std::fill_n(words_.begin() + defined_at_ + s * stride_, stride_,
                 values[s] == 0 || values[s] == 1 ? kAllLanes : 0);
     blank_[s] = values[s] == kNotEntered;
     if (dynamic[s]) dynamic_.push_back(static_cast<std::uint32_t>(s));
@@ -174,7 +195,7 @@ std::size_t ParallelEvaluator::Evaluate(const char* bytes, std::size_t words) {
 void ParallelEvaluator::SetInputWords(bool with_definedness) {
   const std::size_t positions = network_.input_signals.size();
   for (auto [position, signal, checked] : input_positions_) {
-    std::uint64_t* words = &words_[signal * kSignalStride];
+    std::uint64_t* words = &words_[signal * stride_];
     for (std::size_t w = 0; w < words_used_; ++w) {
       words[w] = columns_.value[w * positions + position];
       if (with_definedness) words[defined_at_ + w] = columns_.defined[w * positions + position];
@@ -190,40 +211,37 @@ template <std::size_t W, typename Step>
   for (std::size_t i = 0; i < count; ++i) {
     const Step& step = steps[i];
     Lanes<W> a, b, result;
-    LoadLanes<W>(a, words + step.a * kSignalStride);
-    LoadLanes<W>(b, words + step.b * kSignalStride);
+    LoadLanes<W>(a, words + step.a);
+    LoadLanes<W>(b, words + step.b);
     ApplyLanes<W>(result, MasksOf(step.type), a, b);
-    StoreLanes<W>(words + step.out * kSignalStride, result);
+    StoreLanes<W>(words + step.out, result);
     // A step without a folded "not" stores this into a word nothing reads.
     const Lanes<W> inverted = ~result;
-    StoreLanes<W>(words + step.inverted * kSignalStride, inverted);
+    StoreLanes<W>(words + step.inverted, inverted);
   }
 }
 
 }  // namespace
 
-// The widest blocks, compiled for each instruction set.
+// Compiled for each instruction set, each block width.
 GATESIM_TARGET_CLONES
-void ParallelEvaluator::RunTwoValuedWide(const Step* steps, std::size_t count,
-                                         std::uint64_t* words) {
-  RunTwoValued<kMaxWords>(steps, count, words);
+void ParallelEvaluator::RunTwoValuedWide(const Step* steps, std::size_t count, std::uint64_t* words,
+                                         std::size_t block_words) {
+  switch (block_words) {
+    case 1:
+      return RunTwoValued<1>(steps, count, words);
+    case 2:
+      return RunTwoValued<2>(steps, count, words);
+    case 4:
+      return RunTwoValued<4>(steps, count, words);
+    default:
+      return RunTwoValued<kMaxWords>(steps, count, words);
+  }
 }
 
 void ParallelEvaluator::EvaluateTwoValued() {
   SetInputWords(false);
-  switch (words_used_) {
-    case 1:
-      RunTwoValued<1>(steps_.data(), steps_.size(), words_.data());
-      break;
-    case 2:
-      RunTwoValued<2>(steps_.data(), steps_.size(), words_.data());
-      break;
-    case 4:
-      RunTwoValued<4>(steps_.data(), steps_.size(), words_.data());
-      break;
-    default:
-      RunTwoValuedWide(steps_.data(), steps_.size(), words_.data());
-  }
+  RunTwoValuedWide(steps_.data(), steps_.size(), words_.data(), words_used_);
   three_valued_ = false;
   defined_stale_ = true;
   std::fill_n(second_pass_, kMaxWords, 0);
@@ -240,13 +258,13 @@ void ParallelEvaluator::EvaluateThreeValued(std::size_t before_word) {
   // After a two-valued block every changing signal is defined: the program
   // takes that instead of the stale definedness words, and leaves them
   // right.
-  three_valued_program_.Run(words_.data(), words_.data() + defined_at_, words_used_, before_word,
-                            defined_stale_, defined_new);
+  three_valued_program_.Run(words_.data(), words_.data() + defined_at_, stride_, words_used_,
+                            before_word, defined_stale_, defined_new);
   defined_stale_ = false;
   bool any_undefined = false;
   for (std::size_t w = 0; w < words_used_; ++w) {
     for (std::uint32_t s : network_.output_signals) {
-      undefined_output[w] |= ~words_[defined_at_ + s * kSignalStride + w];
+      undefined_output[w] |= ~words_[defined_at_ + s * stride_ + w];
     }
     second_pass_[w] = undefined_output[w] & defined_new[w];
     any_undefined |= undefined_output[w] != 0;
@@ -271,7 +289,7 @@ void ParallelEvaluator::FormatColumns() {
     for (std::size_t first = 0; first < outputs.size(); first += 64) {
       const std::size_t count = std::min<std::size_t>(64, outputs.size() - first);
       for (std::size_t i = 0; i < count; ++i) {
-        tile[i] = words_[outputs[first + i] * kSignalStride + w];
+        tile[i] = words_[outputs[first + i] * stride_ + w];
       }
       WriteDigitColumns(tile, count, lines_.data() + w * kBlockVectors * length + first, length);
     }
@@ -286,8 +304,8 @@ void ParallelEvaluator::FormatLanes() {
     line_starts_.push_back(static_cast<std::uint32_t>(lines_.size()));
     const std::size_t w = lane / 64, bit = lane % 64;
     for (std::uint32_t s : network_.output_signals) {
-      if ((words_[defined_at_ + s * kSignalStride + w] >> bit) & 1) {
-        lines_ += static_cast<char>('0' + ((words_[s * kSignalStride + w] >> bit) & 1));
+      if ((words_[defined_at_ + s * stride_ + w] >> bit) & 1) {
+        lines_ += static_cast<char>('0' + ((words_[s * stride_ + w] >> bit) & 1));
       } else {
         lines_ += "-1";
       }
@@ -307,7 +325,7 @@ std::string_view ParallelEvaluator::Line(std::size_t lane) const {
 }
 
 std::int8_t ParallelEvaluator::Value(std::uint32_t index, std::size_t lane) const {
-  const std::size_t at = index * kSignalStride + lane / 64, bit = lane % 64;
+  const std::size_t at = index * stride_ + lane / 64, bit = lane % 64;
   const bool defined =
       ((words_[defined_at_ + at] >> bit) & 1) || (defined_stale_ && liveness_.dynamic[index]);
   if (!defined) return blank_[index] ? kNotEntered : kUndefined;

@@ -1,5 +1,6 @@
 // Evaluates a block of vectors at once, one bit per vector in machine words
-// (64 vectors per word, up to kMaxWords words: 512 vectors), where that
+// (64 vectors per word, up to MaxWords() words: 512 vectors, fewer for a
+// network too large for the processor's cache at that width), where that
 // provably gives the bytes, the pass counts and the final Signals of the
 // sequential evaluation. Whole vectors are the caller's to find (in
 // compiled_run.cc); everything else is checked here.
@@ -63,7 +64,9 @@ inline constexpr std::size_t kMaxBlockVectors = kBlockVectors * kMaxWords;
 
 class ParallelEvaluator {
  public:
-  explicit ParallelEvaluator(const CompiledNetwork& network);
+  // `max_words`: the widest block in words (1, 2, 4 or 8), or 0 for
+  // WordsPerSignal().
+  explicit ParallelEvaluator(const CompiledNetwork& network, std::size_t max_words = 0);
 
   // Checks the conditions against `values` and prepares the programs.
   // Returns false when no block can be taken. Must be called again after
@@ -71,10 +74,13 @@ class ParallelEvaluator {
   bool Prepare(const std::vector<std::int8_t>& values);
 
   // Decodes and evaluates the 64 * `words` vectors at `bytes` (n + 1
-  // characters each); `words` is 1, 2, 4 or kMaxWords. Returns how many it
+  // characters each); `words` is 1, 2, 4 or 8, at most MaxWords(). Returns how many it
   // evaluated, or 0, having changed nothing observable, when neither program
   // may take the block.
   std::size_t Evaluate(const char* bytes, std::size_t words = 1);
+
+  // The widest block this network is evaluated in (WordsPerSignal()).
+  std::size_t MaxWords() const { return stride_; }
 
   // Whether the last block took the three-valued program.
   bool ThreeValued() const { return three_valued_; }
@@ -104,8 +110,8 @@ class ParallelEvaluator {
   void ResetWords(const std::vector<std::int8_t>& values, const std::vector<bool>& dynamic);
 
   // One step of the two-valued program: words[out] = rule(words[a], words[b])
-  // and words[inverted] = ~words[out] (signal indices; their words are
-  // kSignalStride apart).
+  // and words[inverted] = ~words[out] (where each signal's words start:
+  // built as signal indices, then multiplied by stride_).
   // Every live gate becomes one or more steps: gates of more inputs fold
   // through a scratch word, gates of one or no input read a constant word,
   // further outputs copy the first. A "not" of the value a step just
@@ -121,12 +127,14 @@ class ParallelEvaluator {
   bool FoldsIntoItsInputsStep(GateType type, const std::uint32_t* inputs, std::size_t input_count,
                               const std::uint32_t* outputs, std::size_t output_count,
                               const std::vector<std::uint32_t>& result_step);
-  static void RunTwoValuedWide(const Step* steps, std::size_t count, std::uint64_t* words);
+  static void RunTwoValuedWide(const Step* steps, std::size_t count, std::uint64_t* words,
+                               std::size_t block_words);
 
   const CompiledNetwork& network_;
-  // Per signal kMaxWords value words, then the same for all zeros, all ones,
-  // two scratch signals and discard_; from defined_at_ on the definedness words in
-  // the same order.
+  // Per signal stride_ value words, then the same for all zeros, all ones,
+  // two scratch signals and discard_; from defined_at_ on the definedness
+  // words in the same order.
+  std::size_t stride_ = kMaxWords;
   std::vector<std::uint64_t> words_;
   std::size_t defined_at_ = 0;
   ThreeValuedProgram::Words extra_{};

@@ -141,14 +141,12 @@ template <std::size_t W>
 }
 
 template <std::size_t W>
-[[gnu::always_inline]] inline void ThreeValuedProgram::RunWords(std::uint64_t* values,
-                                                                std::uint64_t* defined,
-                                                                std::size_t before_word,
-                                                                bool before_defined,
-                                                                std::uint64_t* defined_new) const {
+[[gnu::always_inline]] inline void ThreeValuedProgram::RunWords(
+    std::uint64_t* values, std::uint64_t* defined, std::size_t stride, std::size_t before_word,
+    bool before_defined, std::uint64_t* defined_new) const {
   for (const Step& step : steps_) {
-    const std::size_t a = step.a * kSignalStride, b = step.b * kSignalStride;
-    const std::size_t out = step.out * kSignalStride;
+    const std::size_t a = step.a * stride, b = step.b * stride;
+    const std::size_t out = step.out * stride;
     const RuleMasks& m = MasksOf(step.type);
     Lanes<W> va, vb, da, db, result;
     LoadLanes<W>(va, values + a);
@@ -178,35 +176,29 @@ template <std::size_t W>
   }
 }
 
-template <std::size_t W>
-[[gnu::always_inline]] inline void RunThreeValued(const ThreeValuedProgram& program,
-                                                  std::uint64_t* values, std::uint64_t* defined,
-                                                  std::size_t before_word, bool before_defined,
-                                                  std::uint64_t* defined_new) {
-  program.RunWords<W>(values, defined, before_word, before_defined, defined_new);
-}
-
-// The widest blocks, compiled for each instruction set.
+// Compiled for each instruction set, each block width.
 GATESIM_TARGET_CLONES
-void RunThreeValuedWide(const ThreeValuedProgram& program, std::uint64_t* values,
-                        std::uint64_t* defined, std::size_t before_word, bool before_defined,
-                        std::uint64_t* defined_new) {
-  RunThreeValued<kMaxWords>(program, values, defined, before_word, before_defined, defined_new);
-}
-
-void ThreeValuedProgram::Run(std::uint64_t* values, std::uint64_t* defined, std::size_t words,
-                             std::size_t before_word, bool before_defined,
-                             std::uint64_t* defined_new) const {
+void ThreeValuedProgram::RunWide(const ThreeValuedProgram& program, std::uint64_t* values,
+                                 std::uint64_t* defined, std::size_t stride, std::size_t words,
+                                 std::size_t before_word, bool before_defined,
+                                 std::uint64_t* defined_new) {
   switch (words) {
     case 1:
-      return RunThreeValued<1>(*this, values, defined, before_word, before_defined, defined_new);
+      return program.RunWords<1>(values, defined, stride, before_word, before_defined, defined_new);
     case 2:
-      return RunThreeValued<2>(*this, values, defined, before_word, before_defined, defined_new);
+      return program.RunWords<2>(values, defined, stride, before_word, before_defined, defined_new);
     case 4:
-      return RunThreeValued<4>(*this, values, defined, before_word, before_defined, defined_new);
+      return program.RunWords<4>(values, defined, stride, before_word, before_defined, defined_new);
     default:
-      return RunThreeValuedWide(*this, values, defined, before_word, before_defined, defined_new);
+      return program.RunWords<kMaxWords>(values, defined, stride, before_word, before_defined,
+                                         defined_new);
   }
+}
+
+void ThreeValuedProgram::Run(std::uint64_t* values, std::uint64_t* defined, std::size_t stride,
+                             std::size_t words, std::size_t before_word, bool before_defined,
+                             std::uint64_t* defined_new) const {
+  RunWide(*this, values, defined, stride, words, before_word, before_defined, defined_new);
 }
 
 }  // namespace gatesim

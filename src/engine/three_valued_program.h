@@ -1,6 +1,6 @@
 // The program that evaluates the first pass of a block of vectors at once
 // with undefined values: per signal `words` words of values and as many of
-// definedness in two arrays, one bit per vector (kSignalStride apart from signal to signal). A gate
+// definedness in two arrays, one bit per vector (`stride` words from signal to signal). A gate
 // runs in the lanes where all its inputs are defined; in the others each output keeps what it held.
 // For an input name that is the vector's value (or an earlier gate's of the same vector); for any
 // other signal it is the value after the previous vector, which the last live driver of the signal
@@ -33,12 +33,12 @@ class ThreeValuedProgram {
   void Build(const CompiledNetwork& network, const Liveness& liveness,
              const std::vector<bool>& blank, Words words);
 
-  // `words` is 1, 2, 4 or kMaxWords; `before_word` the word that holds the
+  // `words` is 1, 2, 4 or 8, at most `stride`; `before_word` the word that holds the
   // lane of the previous block's last vector; `before_defined` says that
   // every signal the program stores into was defined there, whatever its
   // definedness word says. Ors the lanes where some
   // signal went from undefined to defined into `defined_new` (`words` words).
-  void Run(std::uint64_t* values, std::uint64_t* defined, std::size_t words,
+  void Run(std::uint64_t* values, std::uint64_t* defined, std::size_t stride, std::size_t words,
            std::size_t before_word, bool before_defined, std::uint64_t* defined_new) const;
 
  private:
@@ -60,16 +60,15 @@ class ThreeValuedProgram {
                const std::uint32_t* outputs, std::size_t output_count);
   StoreKind StoreInto(std::uint32_t signal);
   template <std::size_t W>
-  void RunWords(std::uint64_t* values, std::uint64_t* defined, std::size_t before_word,
-                bool before_defined, std::uint64_t* defined_new) const;
+  void RunWords(std::uint64_t* values, std::uint64_t* defined, std::size_t stride,
+                std::size_t before_word, bool before_defined, std::uint64_t* defined_new) const;
   template <std::size_t W>
   void Store(const Step& step, const std::uint64_t* ready, const std::uint64_t* result,
              std::uint64_t* value, std::uint64_t* is_defined, std::size_t before_word,
              bool before_defined, std::uint64_t* defined_new) const;
-  template <std::size_t W>
-  friend inline void RunThreeValued(const ThreeValuedProgram& program, std::uint64_t* values,
-                                    std::uint64_t* defined, std::size_t before_word,
-                                    bool before_defined, std::uint64_t* defined_new);
+  static void RunWide(const ThreeValuedProgram& program, std::uint64_t* values,
+                      std::uint64_t* defined, std::size_t stride, std::size_t words,
+                      std::size_t before_word, bool before_defined, std::uint64_t* defined_new);
 
   std::vector<Step> steps_;
   Words words_{};

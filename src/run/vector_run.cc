@@ -20,7 +20,7 @@ void RunWith(NetworkTables& tables, TextInput& in, const RunOptions& options, Ru
 
 void RunWith(NetworkTables& tables, VectorSource& in, const RunOptions& options, RunCounts& counts,
              const LineSink& sink, const WaitSink& before_wait = {}) {
-  RunCompiled(tables, in, counts, sink, options.progress, before_wait);
+  RunCompiled(tables, in, counts, sink, options.progress, before_wait, options.block_words);
 }
 
 // The input is opened first: when it cannot be, the output file is not

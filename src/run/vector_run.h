@@ -44,6 +44,10 @@ struct RunOptions {
   std::FILE* echo = nullptr;
   bool flush_echo_each_line = false;
   Engine engine = Engine::kCompiled;
+  // The widest block of the compiled engine in words of 64 vectors (1, 2, 4
+  // or 8), or 0 to choose from the network's size and the processor's
+  // cache. Lines and tables do not depend on it.
+  std::size_t block_words = 0;
   // Told the counts now and then during a run of the compiled engine (for a
   // progress display); the library itself never prints.
   ProgressSink progress;

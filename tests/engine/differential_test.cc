@@ -6,6 +6,7 @@
 // is smaller.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -192,7 +193,10 @@ TEST(Differential, CompiledEngineMatchesLiteralEvaluation) {
       history += "run:\n" + vectors + "\n";
       RunCounts literal_counts, compiled_counts;
       std::string expected = RunVectorText(literal_tables, vectors, literal, &literal_counts);
-      std::string actual = RunVectorText(compiled_tables, vectors, {}, &compiled_counts);
+      // Blocks as wide as the engine chooses, or at most 4, 2 or 1 words.
+      RunOptions compiled;
+      compiled.block_words = std::array<std::size_t, 4>{0, 4, 2, 1}[seed % 4];
+      std::string actual = RunVectorText(compiled_tables, vectors, compiled, &compiled_counts);
       ASSERT_EQ(actual, expected) << "seed " << seed << "\n" << history;
       ASSERT_EQ(Everything(compiled_tables), Everything(literal_tables)) << "seed " << seed << "\n"
                                                                          << history;
@@ -255,18 +259,30 @@ std::string BlockCaseVectors(const BlockCase& c) {
   return vectors;
 }
 
+void CheckBlockCase(const BlockCase& c, const std::string& vectors, std::size_t block_words);
+
 TEST_P(BlockCases, GiveLiteralBytesCountsAndTables) {
   const BlockCase& c = GetParam();
   const std::string vectors = BlockCaseVectors(c);
+  // Blocks as wide as the engine chooses, and at most 4 words (256 vectors)
+  // as it takes them for a large network.
+  for (std::size_t block_words : {0, 4}) {
+    SCOPED_TRACE("at most " + std::to_string(block_words) + " words");
+    CheckBlockCase(c, vectors, block_words);
+  }
+}
+
+void CheckBlockCase(const BlockCase& c, const std::string& vectors, std::size_t block_words) {
   NetworkTables compiled = testing::Load(c.description);
   for (const std::string& name : c.unset) std::erase(compiled.InputNames, name);
   NetworkTables literal = compiled;
-  RunOptions literal_options;
+  RunOptions literal_options, compiled_options;
   literal_options.engine = Engine::kLiteral;
+  compiled_options.block_words = block_words;
   RunCounts counts;
   for (int run = 0; run < 2; ++run) {
     RunCounts compiled_counts, literal_counts;
-    EXPECT_EQ(RunVectorText(compiled, vectors, {}, &compiled_counts),
+    EXPECT_EQ(RunVectorText(compiled, vectors, compiled_options, &compiled_counts),
               RunVectorText(literal, vectors, literal_options, &literal_counts));
     EXPECT_EQ(Everything(compiled), Everything(literal));
     ExpectSameCounts(compiled_counts, literal_counts);
