@@ -121,7 +121,7 @@ void BM_EvaluateBlock(benchmark::State& state, Kind kind) {
   NetworkTables tables = LoadWithPrimaryInputs(network);
   CompiledNetwork compiled = CompileNetwork(tables);
   std::vector<std::int8_t> values = InitialValues(compiled);
-  ParallelEvaluator parallel(compiled);
+  ParallelEvaluator parallel(compiled, words);
   std::string vectors = RandomVectors(network.primary_inputs, kBlockVectors * words, 3);
   if (!parallel.Prepare(values) || !parallel.Evaluate(vectors.data(), words)) {
     state.SkipWithError("the network does not qualify for blocks");
@@ -192,7 +192,7 @@ void BM_EvaluateBlockUndefined(benchmark::State& state, Kind kind, int percent) 
   NetworkTables tables = LoadWithPrimaryInputs(network);
   CompiledNetwork compiled = CompileNetwork(tables);
   std::vector<std::int8_t> values = InitialValues(compiled);
-  ParallelEvaluator parallel(compiled);
+  ParallelEvaluator parallel(compiled, words);
   const std::size_t blocks = 16 / words;
   const std::size_t stride = network.primary_inputs + 1;
   std::string vectors =

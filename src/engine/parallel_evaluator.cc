@@ -177,6 +177,7 @@ bool ParallelEvaluator::CheckedDefined(std::size_t words) const {
 // the last block must stay intact for Commit() when neither program takes
 // this one.
 std::size_t ParallelEvaluator::Evaluate(const char* bytes, std::size_t words) {
+  if (words > stride_) return 0;  // wider than a signal's words: not taken
   DecodeColumns(bytes, network_.input_signals.size(), words, columns_);
   const bool two_valued = two_valued_ok_ && CheckedDefined(words);
   if (!two_valued && !three_valued_ok_) return 0;

@@ -74,9 +74,9 @@ class ParallelEvaluator {
   bool Prepare(const std::vector<std::int8_t>& values);
 
   // Decodes and evaluates the 64 * `words` vectors at `bytes` (n + 1
-  // characters each); `words` is 1, 2, 4 or 8, at most MaxWords(). Returns how many it
+  // characters each); `words` is 1, 2, 4 or 8. Returns how many it
   // evaluated, or 0, having changed nothing observable, when neither program
-  // may take the block.
+  // may take the block or `words` is more than MaxWords().
   std::size_t Evaluate(const char* bytes, std::size_t words = 1);
 
   // The widest block this network is evaluated in (WordsPerSignal()).
