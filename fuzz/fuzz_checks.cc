@@ -1,6 +1,7 @@
 #include "fuzz_checks.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -165,7 +166,11 @@ std::string CheckRun(NetworkTables& tables, std::string_view vectors) {
   literal.engine = Engine::kLiteral;
   RunCounts literal_counts, compiled_counts;
   std::string output = RunVectorText(tables, vectors, literal, &literal_counts);
-  std::string compiled_output = RunVectorText(compiled_tables, vectors, {}, &compiled_counts);
+  // Blocks as wide as the engine chooses, or at most 1, 2 or 4 words, as it
+  // takes them for larger networks.
+  RunOptions compiled;
+  compiled.block_words = std::array<std::size_t, 4>{0, 1, 2, 4}[vectors.size() % 4];
+  std::string compiled_output = RunVectorText(compiled_tables, vectors, compiled, &compiled_counts);
   if (std::string broken = CheckRunOutput(tables, vectors, output); !broken.empty()) return broken;
   if (compiled_output != output) return "compiled engine printed other lines than the literal run";
   if (compiled_counts.passes != literal_counts.passes ||
