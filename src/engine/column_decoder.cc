@@ -8,20 +8,11 @@ void WriteDigitColumns(const std::uint64_t* words, std::size_t count, char* line
                        std::size_t line_length, RowPath path) {
   std::uint64_t rows[64] = {};
   std::copy_n(words, count, rows);
-  Transpose64(rows);
+  Transpose64(rows, path);
   WriteRowDigits(path, rows, count, lines, line_length);
 }
 
-void Transpose64(std::uint64_t* a) {
-  std::uint64_t mask = 0x00000000FFFFFFFFull;
-  for (int j = 32; j != 0; j >>= 1, mask ^= mask << j) {
-    for (int k = 0; k < 64; k = ((k | j) + 1) & ~j) {
-      const std::uint64_t t = ((a[k] >> j) ^ a[k | j]) & mask;
-      a[k] ^= t << j;
-      a[k | j] ^= t;
-    }
-  }
-}
+void Transpose64(std::uint64_t* words, RowPath path) { TransposeRows(path, words); }
 
 namespace {
 
@@ -31,13 +22,13 @@ namespace {
 void DecodeTile(const char* first_row, std::size_t stride, std::size_t count, std::uint64_t* value,
                 std::uint64_t* defined, RowPath path) {
   const bool odd = ReadRowValues(path, first_row, stride, count, value);
-  Transpose64(value);
+  Transpose64(value, path);
   if (!odd) {
     std::fill_n(defined, 64, ~std::uint64_t{0});
     return;
   }
   ReadRowDefined(path, first_row, stride, count, defined);
-  Transpose64(defined);
+  Transpose64(defined, path);
 }
 
 }  // namespace

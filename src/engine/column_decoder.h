@@ -26,7 +26,7 @@ void DecodeColumns(const char* bytes, std::size_t positions, std::size_t words, 
                    RowPath path = BestRowPath());
 
 // Exchanges bit j of words[i] with bit i of words[j].
-void Transpose64(std::uint64_t* words);
+void Transpose64(std::uint64_t* words, RowPath path = BestRowPath());
 
 // The other way: writes bit k of words[i] (i < count <= 64) as "0" or "1"
 // at lines + k * line_length + i, for the 64 lines k.

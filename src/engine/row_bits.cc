@@ -102,6 +102,17 @@ void BaselineDigits(const std::uint64_t* rows, std::size_t count, char* lines,
   }
 }
 
+void BaselineTranspose(std::uint64_t* a) {
+  std::uint64_t mask = 0x00000000FFFFFFFFull;
+  for (int j = 32; j != 0; j >>= 1, mask ^= mask << j) {
+    for (int k = 0; k < 64; k = ((k | j) + 1) & ~j) {
+      const std::uint64_t t = ((a[k] >> j) ^ a[k | j]) & mask;
+      a[k] ^= t << j;
+      a[k | j] ^= t;
+    }
+  }
+}
+
 #ifdef GATESIM_HAS_AVX512_ROWS
 // Masked loads and stores touch only the bytes of the row: the others are
 // neither read (no fault either) nor written.
@@ -145,6 +156,45 @@ GATESIM_AVX512_ROWS void Avx512Digits(const std::uint64_t* rows, std::size_t cou
                             _mm512_mask_blend_epi8(rows[k], zero, one));
   }
 }
+
+// The baseline's six rounds on eight registers of eight rows: rows k and
+// k + j, for j of 32, 16 and 8, sit in the same lane of two registers; for
+// 4, 2 and 1 they sit in one register, and a lane exchange brings each
+// row's partner beside it.
+using Rows8 [[gnu::vector_size(64)]] = std::uint64_t;
+
+GATESIM_AVX512_ROWS inline void ExchangeRegisters(Rows8& low, Rows8& high, int j,
+                                                  std::uint64_t mask) {
+  const Rows8 t = ((low >> j) ^ high) & mask;
+  low ^= t << j;
+  high ^= t;
+}
+
+GATESIM_AVX512_ROWS inline void ExchangeLanes(Rows8& x, int j, std::uint64_t mask,
+                                              const Rows8& partner, const Rows8& low_lanes) {
+  const Rows8 p = __builtin_shuffle(x, partner);
+  const Rows8 t = ((x >> j) ^ p) & mask;  // right in the lanes that pair upward
+  x ^= ((t << j) & low_lanes) | (__builtin_shuffle(t, partner) & ~low_lanes);
+}
+
+GATESIM_AVX512_ROWS void Avx512Transpose(std::uint64_t* a) {
+  Rows8 r[8];
+  std::memcpy(r, a, sizeof r);
+  for (int i = 0; i < 4; ++i) ExchangeRegisters(r[i], r[i + 4], 32, 0x00000000FFFFFFFFull);
+  for (int i : {0, 1, 4, 5}) ExchangeRegisters(r[i], r[i + 2], 16, 0x0000FFFF0000FFFFull);
+  for (int i : {0, 2, 4, 6}) ExchangeRegisters(r[i], r[i + 1], 8, 0x00FF00FF00FF00FFull);
+  const Rows8 by4 = {4, 5, 6, 7, 0, 1, 2, 3}, by2 = {2, 3, 0, 1, 6, 7, 4, 5},
+              by1 = {1, 0, 3, 2, 5, 4, 7, 6};
+  const std::uint64_t all = ~std::uint64_t{0};
+  const Rows8 low4 = {all, all, all, all, 0, 0, 0, 0}, low2 = {all, all, 0, 0, all, all, 0, 0},
+              low1 = {all, 0, all, 0, all, 0, all, 0};
+  for (Rows8& x : r) {
+    ExchangeLanes(x, 4, 0x0F0F0F0F0F0F0F0Full, by4, low4);
+    ExchangeLanes(x, 2, 0x3333333333333333ull, by2, low2);
+    ExchangeLanes(x, 1, 0x5555555555555555ull, by1, low1);
+  }
+  std::memcpy(a, r, sizeof r);
+}
 #endif
 
 }  // namespace
@@ -173,6 +223,13 @@ void ReadRowDefined(RowPath path, const char* first_row, std::size_t stride, std
   if (path == RowPath::kAvx512) return Avx512Defined(first_row, stride, count, rows);
 #endif
   BaselineDefined(first_row, stride, count, rows);
+}
+
+void TransposeRows(RowPath path, std::uint64_t* rows) {
+#ifdef GATESIM_HAS_AVX512_ROWS
+  if (path == RowPath::kAvx512) return Avx512Transpose(rows);
+#endif
+  BaselineTranspose(rows);
 }
 
 void WriteRowDigits(RowPath path, const std::uint64_t* rows, std::size_t count, char* lines,

@@ -1,6 +1,7 @@
 // The byte work of the block codec, one tile of 64 rows of up to 64
 // characters at a time: bit 0 of each character, whether each character is
-// "0" or "1", and bits back to "0"/"1" characters. With AVX-512BW (chosen
+// "0" or "1", bits back to "0"/"1" characters, and the 64 x 64 bit
+// transpose between rows and columns. With AVX-512BW (chosen
 // when the program starts, if the processor has it) a row is one masked load
 // and one compare; the baseline takes eight characters per multiplication.
 //
@@ -29,6 +30,9 @@ bool ReadRowValues(RowPath path, const char* first_row, std::size_t stride, std:
 // from `count` on are unspecified.
 void ReadRowDefined(RowPath path, const char* first_row, std::size_t stride, std::size_t count,
                     std::uint64_t* rows);
+
+// Exchanges bit j of rows[i] with bit i of rows[j], for the 64 rows.
+void TransposeRows(RowPath path, std::uint64_t* rows);
 
 // Writes bit j of rows[k] as "0" or "1" at lines + k * line_length + j, for
 // j < count <= 64 and the 64 rows k.
