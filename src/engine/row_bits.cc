@@ -170,11 +170,17 @@ GATESIM_AVX512_ROWS inline void ExchangeRegisters(Rows8& low, Rows8& high, int j
   high ^= t;
 }
 
+// The zero-masking form: the plain one trips GCC 12's uninitialized-value
+// warning inside its own header.
+GATESIM_AVX512_ROWS inline Rows8 Permuted(const Rows8& x, const Rows8& lanes) {
+  return reinterpret_cast<Rows8>(_mm512_maskz_permutexvar_epi64(
+      0xFF, reinterpret_cast<__m512i>(lanes), reinterpret_cast<__m512i>(x)));
+}
+
 GATESIM_AVX512_ROWS inline void ExchangeLanes(Rows8& x, int j, std::uint64_t mask,
                                               const Rows8& partner, const Rows8& low_lanes) {
-  const Rows8 p = __builtin_shuffle(x, partner);
-  const Rows8 t = ((x >> j) ^ p) & mask;  // right in the lanes that pair upward
-  x ^= ((t << j) & low_lanes) | (__builtin_shuffle(t, partner) & ~low_lanes);
+  const Rows8 t = ((x >> j) ^ Permuted(x, partner)) & mask;  // right where lanes pair upward
+  x ^= ((t << j) & low_lanes) | (Permuted(t, partner) & ~low_lanes);
 }
 
 GATESIM_AVX512_ROWS void Avx512Transpose(std::uint64_t* a) {
