@@ -334,9 +334,10 @@ BENCHMARK_CAPTURE(BM_EvaluateLiteral, layered, kLayered)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_EvaluateCompiled, layered, kLayered)->Arg(100000);
+// Every width for large networks: the widest one whose value words fit the
+// second-level cache is the one a run takes.
 BENCHMARK_CAPTURE(BM_EvaluateBlock, layered, kLayered)
-    ->Args({100000, 1})
-    ->Args({100000, kMaxWords});
+    ->ArgsProduct({{100000, 1000000}, {1, 2, 4, kMaxWords}});
 
 BENCHMARK_CAPTURE(BM_Run, multiplier_literal, kMultiplier, Engine::kLiteral)
     ->Arg(16)

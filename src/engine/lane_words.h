@@ -22,9 +22,9 @@ inline constexpr std::size_t kMaxWords = 8;
 // The engine keeps value words and definedness words in two arrays of the
 // same shape, a signal's words right after the previous signal's: the
 // two-valued program then touches only the value array. How many words a
-// signal has (up to kMaxWords) is chosen per network, so that the value
-// array of a large network still fits in the processor's second-level
-// cache: every block stores into every signal it changes.
+// signal has is chosen per network: kMaxWords, or half of it when that lets
+// the value array fit in the processor's second-level cache (every block
+// stores into every signal it changes).
 std::size_t WordsPerSignal(std::size_t signals);
 
 // The hot loops are compiled for AVX-512, AVX2 and the baseline, and the

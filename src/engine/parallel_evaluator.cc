@@ -7,15 +7,18 @@
 namespace gatesim {
 
 std::size_t WordsPerSignal(std::size_t signals) {
-  // Halving the words doubles the passes over the network per vector, which
-  // pays only when the wider array would not fit (measured: the 50,632-gate
-  // EPFL multiplier 18% faster at 4 words than at 8, c6288 7% slower).
+  // Measured on 2 MiB of second-level cache: the EPFL multiplier (value
+  // array 3.3 MB at 8 words, 1.6 MB at 4) runs 16% faster at 4 words, c6288
+  // (0.3 MB) 7% slower. A network that misses the cache at 4 words as well
+  // gains nothing from narrower blocks, which only multiply the passes: a
+  // random layered network of 100,000 gates evaluates 64 G gate
+  // evaluations/s at 8 words, 68 at 4, 29 at 2; one of 1,000,000 gates 32,
+  // 26, 13.
   const long reported = ::sysconf(_SC_LEVEL2_CACHE_SIZE);
   const std::size_t cache =
       reported > 0 ? static_cast<std::size_t>(reported) : std::size_t{1} << 20;
-  std::size_t words = kMaxWords;
-  while (words > 1 && signals * words * sizeof(std::uint64_t) > cache) words /= 2;
-  return words;
+  const std::size_t widest = signals * kMaxWords * sizeof(std::uint64_t);
+  return widest > cache && widest / 2 <= cache ? kMaxWords / 2 : kMaxWords;
 }
 
 ParallelEvaluator::ParallelEvaluator(const CompiledNetwork& network, std::size_t max_words)
