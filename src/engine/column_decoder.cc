@@ -8,11 +8,9 @@ void WriteDigitColumns(const std::uint64_t* words, std::size_t count, char* line
                        std::size_t line_length, RowPath path) {
   std::uint64_t rows[64] = {};
   std::copy_n(words, count, rows);
-  Transpose64(rows, path);
+  TransposeRows(path, rows);
   WriteRowDigits(path, rows, count, lines, line_length);
 }
-
-void Transpose64(std::uint64_t* words, RowPath path) { TransposeRows(path, words); }
 
 namespace {
 
@@ -22,13 +20,13 @@ namespace {
 void DecodeTile(const char* first_row, std::size_t stride, std::size_t count, std::uint64_t* value,
                 std::uint64_t* defined, RowPath path) {
   const bool odd = ReadRowValues(path, first_row, stride, count, value);
-  Transpose64(value, path);
+  TransposeRows(path, value);
   if (!odd) {
     std::fill_n(defined, 64, ~std::uint64_t{0});
     return;
   }
   ReadRowDefined(path, first_row, stride, count, defined);
-  Transpose64(defined, path);
+  TransposeRows(path, defined);
 }
 
 }  // namespace

@@ -25,9 +25,6 @@ struct DecodedColumns {
 void DecodeColumns(const char* bytes, std::size_t positions, std::size_t words, DecodedColumns& out,
                    RowPath path = BestRowPath());
 
-// Exchanges bit j of words[i] with bit i of words[j].
-void Transpose64(std::uint64_t* words, RowPath path = BestRowPath());
-
 // The other way: writes bit k of words[i] (i < count <= 64) as "0" or "1"
 // at lines + k * line_length + i, for the 64 lines k.
 void WriteDigitColumns(const std::uint64_t* words, std::size_t count, char* lines,

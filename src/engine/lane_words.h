@@ -22,10 +22,8 @@ inline constexpr std::size_t kMaxWords = 8;
 // The engine keeps value words and definedness words in two arrays of the
 // same shape, a signal's words right after the previous signal's: the
 // two-valued program then touches only the value array. How many words a
-// signal has is chosen per network: kMaxWords, or half of it when that lets
-// the value array fit in the processor's second-level cache (every block
-// stores into every signal it changes).
-std::size_t WordsPerSignal(std::size_t signals);
+// signal has is chosen per network (WordsPerSignal() in
+// parallel_evaluator.h).
 
 // The hot loops are compiled for AVX-512, AVX2 and the baseline, and the
 // processor picks at start-up (GCC's function multiversioning); the fixed

@@ -62,6 +62,12 @@ namespace gatesim {
 inline constexpr std::size_t kBlockVectors = 64;  // per word
 inline constexpr std::size_t kMaxBlockVectors = kBlockVectors * kMaxWords;
 
+// The words per signal, and so the widest block, for a network of
+// `signals`: kMaxWords, or half of it when that lets the value array fit in
+// the processor's second-level cache (every block stores into every signal
+// it changes).
+std::size_t WordsPerSignal(std::size_t signals);
+
 class ParallelEvaluator {
  public:
   // `max_words`: the widest block in words (1, 2, 4 or 8), or 0 for

@@ -178,27 +178,19 @@ template <std::size_t W>
 
 // Compiled for each instruction set, each block width.
 GATESIM_TARGET_CLONES
-void ThreeValuedProgram::RunWide(const ThreeValuedProgram& program, std::uint64_t* values,
-                                 std::uint64_t* defined, std::size_t stride, std::size_t words,
-                                 std::size_t before_word, bool before_defined,
-                                 std::uint64_t* defined_new) {
-  switch (words) {
-    case 1:
-      return program.RunWords<1>(values, defined, stride, before_word, before_defined, defined_new);
-    case 2:
-      return program.RunWords<2>(values, defined, stride, before_word, before_defined, defined_new);
-    case 4:
-      return program.RunWords<4>(values, defined, stride, before_word, before_defined, defined_new);
-    default:
-      return program.RunWords<kMaxWords>(values, defined, stride, before_word, before_defined,
-                                         defined_new);
-  }
-}
-
 void ThreeValuedProgram::Run(std::uint64_t* values, std::uint64_t* defined, std::size_t stride,
                              std::size_t words, std::size_t before_word, bool before_defined,
                              std::uint64_t* defined_new) const {
-  RunWide(*this, values, defined, stride, words, before_word, before_defined, defined_new);
+  switch (words) {
+    case 1:
+      return RunWords<1>(values, defined, stride, before_word, before_defined, defined_new);
+    case 2:
+      return RunWords<2>(values, defined, stride, before_word, before_defined, defined_new);
+    case 4:
+      return RunWords<4>(values, defined, stride, before_word, before_defined, defined_new);
+    default:
+      return RunWords<kMaxWords>(values, defined, stride, before_word, before_defined, defined_new);
+  }
 }
 
 }  // namespace gatesim

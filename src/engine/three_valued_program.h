@@ -66,9 +66,6 @@ class ThreeValuedProgram {
   void Store(const Step& step, const std::uint64_t* ready, const std::uint64_t* result,
              std::uint64_t* value, std::uint64_t* is_defined, std::size_t before_word,
              bool before_defined, std::uint64_t* defined_new) const;
-  static void RunWide(const ThreeValuedProgram& program, std::uint64_t* values,
-                      std::uint64_t* defined, std::size_t stride, std::size_t words,
-                      std::size_t before_word, bool before_defined, std::uint64_t* defined_new);
 
   std::vector<Step> steps_;
   Words words_{};

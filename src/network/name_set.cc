@@ -56,14 +56,14 @@ NameSet::Hashed NameSet::Hash(std::string_view name) {
 }
 
 void NameSet::Add(std::string_view name) {
-  const Pending pending = Hash(name);
-  __builtin_prefetch(&slots_[pending.hash & (slots_.size() - 1)]);
+  const Hashed hashed = Hash(name);
+  __builtin_prefetch(&slots_[hashed.hash & (slots_.size() - 1)]);
   if (pending_count_ == kLookAhead) {
     Enter(pending_[pending_next_]);
   } else {
     ++pending_count_;
   }
-  pending_[pending_next_] = pending;
+  pending_[pending_next_] = hashed;
   pending_next_ = (pending_next_ + 1) % kLookAhead;
 }
 
@@ -117,26 +117,25 @@ void NameSet::Flush() {
   pending_count_ = 0;
 }
 
-std::size_t NameSet::Probe(const Pending& pending) const {
-  const std::uint32_t tag = Tag(pending.hash, pending.name.size());
+std::size_t NameSet::Probe(const Hashed& name) const {
+  const std::uint32_t tag = Tag(name.hash, name.name.size());
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = pending.hash & mask;; i = (i + 1) & mask) {
+  for (std::size_t i = name.hash & mask;; i = (i + 1) & mask) {
     const Slot& slot = slots_[i];
     if (slot.number == 0) return i;
     // Equal prefixes and lengths of at most eight bytes mean equal names.
-    if (slot.prefix == pending.prefix && slot.tag == tag &&
-        (pending.name.size() <= 8 || names_[slot.number - 1] == pending.name))
+    if (slot.prefix == name.prefix && slot.tag == tag &&
+        (name.name.size() <= 8 || names_[slot.number - 1] == name.name))
       return i;
   }
 }
 
-std::uint32_t NameSet::Enter(const Pending& pending) {
-  Slot& slot = slots_[Probe(pending)];
+std::uint32_t NameSet::Enter(const Hashed& name) {
+  Slot& slot = slots_[Probe(name)];
   if (slot.number != 0) return slot.number - 1;
   if (names_.size() >= kMaxNames) throw std::length_error("too many signal names");
-  names_.push_back(pending.name);
-  slot = {pending.prefix, Tag(pending.hash, pending.name.size()),
-          static_cast<std::uint32_t>(names_.size())};
+  names_.push_back(name.name);
+  slot = {name.prefix, Tag(name.hash, name.name.size()), static_cast<std::uint32_t>(names_.size())};
   const auto number = static_cast<std::uint32_t>(names_.size() - 1);
   if (2 * names_.size() > slots_.size()) Grow();
   return number;
@@ -148,12 +147,11 @@ void NameSet::Grow() {
   std::vector<Slot> grown(slots_.size() * 2);
   const std::size_t mask = grown.size() - 1;
   for (std::size_t index = 0; index < names_.size(); ++index) {
-    std::string_view name = names_[index];
-    const std::uint64_t prefix = ByteOrderPrefix(name);
-    const std::uint64_t hash = HashOf(name, prefix);
-    std::size_t i = hash & mask;
+    const Hashed name = Hash(names_[index]);
+    std::size_t i = name.hash & mask;
     while (grown[i].number != 0) i = (i + 1) & mask;
-    grown[i] = {prefix, Tag(hash, name.size()), static_cast<std::uint32_t>(index + 1)};
+    grown[i] = {name.prefix, Tag(name.hash, name.name.size()),
+                static_cast<std::uint32_t>(index + 1)};
   }
   slots_.swap(grown);
 }

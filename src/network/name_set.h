@@ -73,21 +73,19 @@ class NameSet {
     std::uint32_t number = 0;  // 1 + index into names_; 0 marks an empty slot
   };
 
-  using Pending = Hashed;
-
   // Calls `step(i)` for each name i in order, its slot fetched
   // kBatchLookAhead names ahead.
   template <typename Step>
   void EachAhead(const std::vector<Hashed>& names, Step step);
   void Flush();
   // The slot index of the name, or of the empty slot where it belongs.
-  std::size_t Probe(const Pending& pending) const;
-  std::uint32_t Enter(const Pending& pending);
+  std::size_t Probe(const Hashed& name) const;
+  std::uint32_t Enter(const Hashed& name);
   void Grow();
 
   std::vector<Slot> slots_;
   std::vector<std::string_view> names_;  // in the order they first appeared
-  Pending pending_[kLookAhead];
+  Hashed pending_[kLookAhead];
   std::size_t pending_count_ = 0;
   std::size_t pending_next_ = 0;
 };

@@ -79,7 +79,7 @@ TEST_P(ColumnDecoder, TransposeExchangesRowsAndColumns) {
   std::mt19937_64 random(9);
   std::uint64_t words[64], original[64];
   for (std::size_t i = 0; i < 64; ++i) words[i] = original[i] = random();
-  Transpose64(words, GetParam());
+  TransposeRows(GetParam(), words);
   for (std::size_t i = 0; i < 64; ++i) {
     for (std::size_t j = 0; j < 64; ++j) {
       ASSERT_EQ((words[i] >> j) & 1, (original[j] >> i) & 1) << i << ", " << j;
