@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -85,6 +86,7 @@ struct Session {
   bool show_progress = false;
   bool any_mismatch = false;
   bool out_closed = false;              // the reader of standard output went away
+  bool tables_read_later = true;        // by an action after the current one
   std::vector<RoleFile> descriptions;   // and imported circuits: what later writes must spare
   std::string format = kDefaultFormat;  // of the imports that follow
   std::uint64_t vector_count = kDefaultVectorCount;
@@ -160,6 +162,7 @@ struct Session {
 
   RunFiles Resolve(const std::string& vector_file) const {
     RunFiles files{vector_file, output_path, options};
+    files.options.tables_read_after = tables_read_later;
     if (out_closed) files.options.echo = nullptr;
     if (vector_file == kStdioName) {
       files.vectors = kStandardInput;
@@ -316,6 +319,22 @@ struct Session {
   }
 };
 
+// Settings only change what later actions do; every other action reads
+// or adds to the tables.
+bool ReadsTables(const Action& action) {
+  switch (action.kind) {
+    case Action::Kind::kOutput:
+    case Action::Kind::kExpect:
+    case Action::Kind::kVcd:
+    case Action::Kind::kFormat:
+    case Action::Kind::kCount:
+    case Action::Kind::kSeed:
+      return false;
+    default:
+      return true;
+  }
+}
+
 int ReportFailure(std::FILE* out, std::FILE* err, const FileError& error) {
   FlushOut(out);
   std::fprintf(err, "gatesim: %s\n", error.Message().c_str());
@@ -346,7 +365,11 @@ int RunCommand(const CommandLine& command, NetworkTables& tables, std::FILE* out
   session.stats = command.stats;
   session.show_progress = show_progress;
 
-  for (const Action& action : command.actions) {
+  const std::vector<Action>& actions = command.actions;
+  for (std::size_t i = 0; i < actions.size(); ++i) {
+    const Action& action = actions[i];
+    session.tables_read_later = std::any_of(actions.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                            actions.end(), ReadsTables);
     FileStatus error = session.Carry(action);
     if (!error) error = session.FlushOut(action.kind != Action::Kind::kDump);
     if (error) return ReportFailure(out, err, *error);

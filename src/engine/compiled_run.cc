@@ -39,21 +39,22 @@ class ProgressClock {
 
 class CompiledRun {
  public:
-  CompiledRun(NetworkTables& tables, VectorSource& in, RunCounts& counts, const LineSink& sink,
-              std::size_t block_words)
+  CompiledRun(NetworkTables& tables, VectorSource& in, RunCounts& counts,
+              const CompiledRunHooks& hooks)
       : tables_(tables),
         in_(in),
         counts_(counts),
-        sink_(sink),
+        hooks_(hooks),
         network_(CompileNetwork(tables)),
         values_(InitialValues(network_)),
-        parallel_(network_, block_words),
+        parallel_(network_, hooks.block_words),
         stride_(network_.input_signals.size() + 1),
         max_words_(WidestBlock(stride_)) {}
 
   // Runs every vector; returns false when the sink stopped the run.
-  bool Run(const ProgressSink& progress, const WaitSink& before_wait) {
-    ProgressClock clock(progress, network_.gate_count());
+  bool Run() {
+    const WaitSink& before_wait = hooks_.before_wait;
+    ProgressClock clock(hooks_.progress, network_.gate_count());
     const std::size_t block_vectors = max_words_ * kBlockVectors;
     const std::size_t block_bytes = block_vectors * stride_;
     for (;;) {
@@ -86,6 +87,7 @@ class CompiledRun {
   }
 
   void Finish() {
+    if (!hooks_.write_back) return;
     CommitBlock();
     WriteBack(network_, values_, tables_);
   }
@@ -144,20 +146,35 @@ class CompiledRun {
       counts_.full_blocks += count / kBlockVectors;
       if (three_valued) counts_.full_three_valued_blocks += count / kBlockVectors;
     }
-    for (std::size_t lane = 0; lane < count; ++lane) {
+    const std::size_t stop = HandOn(count);
+    for (std::size_t lane = 0; lane < count && lane <= stop; ++lane) {
       Count(parallel_.Passes(lane));
-      ++counts_.block_vectors;
-      counts_.three_valued_block_vectors += three_valued;
-      if (!sink_(parallel_.Line(lane))) {
-        pending_lane_ = lane;
-        return false;
-      }
+    }
+    const std::size_t emitted = std::min(count, stop + 1);
+    counts_.block_vectors += emitted;
+    if (three_valued) counts_.three_valued_block_vectors += emitted;
+    if (stop < count) {
+      pending_lane_ = stop;
+      return false;
     }
     // Blocks in a row need nothing from values_; it catches up when a
     // vector runs sequentially or the run ends.
     pending_lane_ = count - 1;
     in_.Consume(bytes);
     return true;
+  }
+
+  // Hands on the lines of the block's first `count` vectors; returns the
+  // lane after whose line the run stops, or `count`.
+  std::size_t HandOn(std::size_t count) {
+    if (hooks_.equal_lines) {
+      std::string_view lines = parallel_.EqualLines(count);
+      if (!lines.empty()) return hooks_.equal_lines(lines, lines.size() / count);
+    }
+    for (std::size_t lane = 0; lane < count; ++lane) {
+      if (!hooks_.line(parallel_.Line(lane))) return lane;
+    }
+    return count;
   }
 
   // The bytes of the block: the input itself, or for a short block a copy
@@ -184,7 +201,7 @@ class CompiledRun {
     line_.clear();
     for (std::uint32_t output : network_.output_signals) AppendValue(line_, values_[output]);
     line_ += '\n';
-    return sink_(line_);
+    return hooks_.line(line_);
   }
 
   void CommitBlock() {
@@ -201,7 +218,7 @@ class CompiledRun {
   NetworkTables& tables_;
   VectorSource& in_;
   RunCounts& counts_;
-  const LineSink& sink_;
+  const CompiledRunHooks& hooks_;
   CompiledNetwork network_;
   std::vector<std::int8_t> values_;
   ParallelEvaluator parallel_;
@@ -218,11 +235,10 @@ class CompiledRun {
 
 }  // namespace
 
-void RunCompiled(NetworkTables& tables, VectorSource& in, RunCounts& counts, const LineSink& sink,
-                 const ProgressSink& progress, const WaitSink& before_wait,
-                 std::size_t block_words) {
-  CompiledRun run(tables, in, counts, sink, block_words);
-  run.Run(progress, before_wait);
+void RunCompiled(NetworkTables& tables, VectorSource& in, RunCounts& counts,
+                 const CompiledRunHooks& hooks) {
+  CompiledRun run(tables, in, counts, hooks);
+  run.Run();
   run.Finish();
 }
 

@@ -1,8 +1,9 @@
 // The run loop of the compiled engine: decodes whole vectors from a
 // VectorSource, evaluates blocks of 64 to 512 vectors at once where
 // ParallelEvaluator allows it and single vectors on the sequential engine
-// otherwise, and hands every output line to a sink, in order. Results, line by line, and the
-// tables left behind are those of the literal run.
+// otherwise, and hands every output line to a sink, in order. Results, line
+// by line, and the tables left behind (unless the caller does without them)
+// are those of the literal run.
 //
 // Per-vector hooks (checking expected outputs, recording waveforms) fit in
 // at the point where a line is handed on: the sequential engine's values, or
@@ -16,13 +17,25 @@
 
 namespace gatesim {
 
-// On a streaming input, the vectors that have arrived are run (as a shorter
-// block where the conditions allow) and `before_wait` is called before the
-// run waits for more.
-// `block_words`: the widest block in words of 64 vectors, or 0 for the
-// evaluator's choice (ParallelEvaluator).
-void RunCompiled(NetworkTables& tables, VectorSource& in, RunCounts& counts, const LineSink& sink,
-                 const ProgressSink& progress, const WaitSink& before_wait = {},
-                 std::size_t block_words = 0);
+struct CompiledRunHooks {
+  LineSink line;  // every line, unless `equal_lines` takes it
+  // When set, takes the lines of a block whose lines have one length.
+  EqualLinesSink equal_lines;
+  ProgressSink progress;
+  // On a streaming input, the vectors that have arrived are run (as a
+  // shorter block where the conditions allow) and this is called before the
+  // run waits for more.
+  WaitSink before_wait;
+  // The widest block in words of 64 vectors, or 0 for the evaluator's
+  // choice (ParallelEvaluator).
+  std::size_t block_words = 0;
+  // False when the caller does not read the tables again: the final values
+  // are then not written back, and Signals and WorkGate stay as the run
+  // found them.
+  bool write_back = true;
+};
+
+void RunCompiled(NetworkTables& tables, VectorSource& in, RunCounts& counts,
+                 const CompiledRunHooks& hooks);
 
 }  // namespace gatesim

@@ -328,6 +328,11 @@ std::string_view ParallelEvaluator::Line(std::size_t lane) const {
                                          line_starts_[lane + 1] - line_starts_[lane]);
 }
 
+std::string_view ParallelEvaluator::EqualLines(std::size_t count) const {
+  if (!line_starts_.empty()) return {};
+  return std::string_view(lines_).substr(0, count * (network_.output_signals.size() + 1));
+}
+
 std::int8_t ParallelEvaluator::Value(std::uint32_t index, std::size_t lane) const {
   const std::size_t at = index * stride_ + lane / 64, bit = lane % 64;
   const bool defined =

@@ -94,6 +94,10 @@ class ParallelEvaluator {
   // The output line of vector `lane` of the last block, "\n" included.
   std::string_view Line(std::size_t lane) const;
 
+  // The lines of the last block's first `count` vectors, back to back, when
+  // every line of the block has the same length; empty otherwise.
+  std::string_view EqualLines(std::size_t count) const;
+
   // The passes the literal evaluation runs for vector `lane`.
   std::uint64_t Passes(std::size_t lane) const {
     return 1 + ((second_pass_[lane / 64] >> (lane % 64)) & 1);
@@ -168,7 +172,7 @@ class ParallelEvaluator {
   DecodedColumns columns_;  // the characters of the block being evaluated
   std::string lines_;
   // Where each line starts when lines differ in length (some output -1);
-  // empty when every line has LineLength() characters.
+  // empty when every line has one length (outputs + 1 characters).
   std::vector<std::uint32_t> line_starts_;
 };
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace gatesim {
@@ -55,6 +56,26 @@ void OutputFile::Flush() {
     }
   }
   buffer_.clear();
+}
+
+std::size_t OutputFile::WriteLines(std::string_view lines, std::size_t length) {
+  const std::size_t count = lines.size() / length;
+  if (Failed()) return 0;
+  std::size_t done = 0;
+  while (done < count) {
+    // The lines up to the one that fills the buffer, which Write() would
+    // write out right after it.
+    const std::size_t room = kFlushSize - std::min(kFlushSize, buffer_.size());
+    const std::size_t take =
+        std::min(count - done, std::max<std::size_t>(1, (room + length - 1) / length));
+    buffer_.append(lines.substr(done * length, take * length));
+    done += take;
+    if (buffer_.size() >= kFlushSize) {
+      Flush();
+      if (Failed()) return done - 1;
+    }
+  }
+  return count;
 }
 
 FileStatus OutputFile::Close() {

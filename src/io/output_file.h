@@ -33,6 +33,11 @@ class OutputFile {
     if (buffer_.size() >= kFlushSize) Flush();
   }
 
+  // Writes `lines`, each `length` bytes long, as that many Write() calls
+  // would; returns the index of the line whose write failed, or the number
+  // of lines.
+  std::size_t WriteLines(std::string_view lines, std::size_t length);
+
   bool Failed() const { return error_.has_value(); }
 
   // Writes out the buffer now (before waiting for slow input, say); false

@@ -14,13 +14,16 @@ namespace {
 constexpr const char* kStandardOutput = "standard output";
 
 void RunWith(NetworkTables& tables, TextInput& in, const RunOptions& options, RunCounts& counts,
-             const LineSink& sink, const WaitSink& before_wait = {}) {
+             const LineSink& sink, const EqualLinesSink& /*lines*/,
+             const WaitSink& before_wait = {}) {
   RunLiteral(tables, in, counts, sink, options.observer, before_wait);
 }
 
 void RunWith(NetworkTables& tables, VectorSource& in, const RunOptions& options, RunCounts& counts,
-             const LineSink& sink, const WaitSink& before_wait = {}) {
-  RunCompiled(tables, in, counts, sink, options.progress, before_wait, options.block_words);
+             const LineSink& sink, const EqualLinesSink& lines, const WaitSink& before_wait = {}) {
+  CompiledRunHooks hooks{
+      sink, lines, options.progress, before_wait, options.block_words, options.tables_read_after};
+  RunCompiled(tables, in, counts, hooks);
 }
 
 // The input is opened first: when it cannot be, the output file is not
@@ -59,6 +62,8 @@ class EchoCopy {
 
   bool Flush() { return !echo_ || std::fflush(echo_) == 0 || Failed(); }
 
+  bool active() const { return echo_ != nullptr; }
+
   bool closed() const { return closed_; }
   const FileStatus& error() const { return error_; }
 
@@ -94,9 +99,19 @@ RunResult RunFiles(NetworkTables& tables, const std::string& input_path,
     out.Write(line);
     return !out.Failed();
   };
+  // Without a copy, a block's lines go to the file's buffer in a few
+  // pieces instead of one call each.
+  EqualLinesSink equal_lines = [&](std::string_view lines, std::size_t length) {
+    if (!echo.active()) return out.WriteLines(lines, length);
+    const std::size_t count = lines.size() / length;
+    for (std::size_t k = 0; k < count; ++k) {
+      if (!sink(lines.substr(k * length, length))) return k;
+    }
+    return count;
+  };
   // Lines of input that arrives slowly are written out before each wait.
   WaitSink before_wait = [&] { return echo.Flush() && out.WriteOut(); };
-  RunWith(tables, in, options, result.counts, sink, before_wait);
+  RunWith(tables, in, options, result.counts, sink, equal_lines, before_wait);
 
   FileStatus output_error = out.Close();
   result.echo_closed = echo.closed();
@@ -120,7 +135,11 @@ std::string RunText(NetworkTables& tables, std::string_view vectors, const RunOp
     output += line;
     return true;
   };
-  RunWith(tables, in, options, counts, sink);
+  EqualLinesSink equal_lines = [&](std::string_view lines, std::size_t length) {
+    output += lines;
+    return lines.size() / length;
+  };
+  RunWith(tables, in, options, counts, sink, equal_lines);
   return output;
 }
 

@@ -59,6 +59,11 @@ struct RunOptions {
   // path then only names it in errors. Neither is closed by the run.
   int input_descriptor = -1;
   int output_descriptor = -1;
+  // False when the caller will not read the tables after this run: the
+  // compiled engine then leaves Signals and WorkGate as it found them
+  // instead of writing the final values back (the literal engine updates
+  // them as it goes either way). Lines and counts are the same.
+  bool tables_read_after = true;
 };
 
 struct RunResult {

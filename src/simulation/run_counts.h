@@ -29,6 +29,12 @@ struct RunCounts {
 // after that line.
 using LineSink = std::function<bool(std::string_view line)>;
 
+// Receives several output lines at once, back to back, each `length` bytes
+// long ("\n" included), as that many calls of a LineSink would; returns the
+// index of the line after which the run stops, or the number of lines to go
+// on.
+using EqualLinesSink = std::function<std::size_t(std::string_view lines, std::size_t length)>;
+
 // Called now and then (every tenth of a second or so) with the counts so far.
 using ProgressSink = std::function<void(const RunCounts& counts)>;
 

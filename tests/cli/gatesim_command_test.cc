@@ -185,6 +185,17 @@ TEST_F(GatesimCommand, DumpPrintsTablesAsJsonInTheirOwnOrder) {
             "}\n");
 }
 
+// The tables a dump or a later run reads hold the values a run left.
+TEST_F(GatesimCommand, ActionsAfterARunSeeItsFinalValues) {
+  Outcome run = Gatesim(dir_, "-q -l 'Popis site.txt' -r Vstupy.txt -d");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("\"Y\": 0\n"), std::string::npos) << run.out;
+  WriteFile(dir_.File("empty.txt"), "");
+  run = Gatesim(dir_, "-q -l 'Popis site.txt' -o first -r Vstupy.txt -o second -r empty.txt");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadFile(dir_.File("second")), "0\n") << "Y keeps the first run's value";
+}
+
 TEST_F(GatesimCommand, ExpectReportsMismatchesWithStatusThree) {
   WriteFile(dir_.File("vectors.txt"), "110\n000\n");  // lines 0, 1, and 1 for the final vector
   WriteFile(dir_.File("good.txt"), "0\n1\nx\n");

@@ -68,6 +68,24 @@ TEST(RunVectors, SecondRunRewritesOutputAndStartsFromLeftValues) {
   EXPECT_EQ(ReadFile(dir.File("out")), "1\n") << "Y keeps the value of the first run";
 }
 
+// A caller that will not read the tables again gets the same lines, and
+// the tables as loaded: the compiled engine skips writing its values back.
+TEST(RunVectors, TablesNotReadAfterAreLeftAsLoaded) {
+  ScratchDir dir;
+  std::string vectors;
+  for (int v = 0; v < 300; ++v) vectors += (v % 3 ? "110\n" : "000\n");
+  WriteFile(dir.File("in"), vectors);
+  NetworkTables kept = Load(kExampleDescription);
+  NetworkTables skipped = Load(kExampleDescription);
+  ASSERT_FALSE(RunVectors(kept, dir.File("in"), dir.File("kept")).error);
+  RunOptions options;
+  options.tables_read_after = false;
+  ASSERT_FALSE(RunVectors(skipped, dir.File("in"), dir.File("skipped"), options).error);
+  EXPECT_EQ(ReadFile(dir.File("skipped")), ReadFile(dir.File("kept")));
+  EXPECT_EQ(kept.Signals.at("Y"), 0);
+  EXPECT_EQ(skipped.Signals, Load(kExampleDescription).Signals);
+}
+
 TEST(RunVectors, CrLfReadsAsOneLineFeedAndEchoMatchesFile) {
   ScratchDir dir;
   NetworkTables tables = Load(kEcho);
