@@ -28,8 +28,11 @@
 # vector, output file written), from just before it is started to just after
 # it is reaped; "cpu" is its user + system time. The ratio is
 # gatesim / Verilator, both measured in this run; "with build" adds
-# Verilator's build time to its run. The script exits with 1 when gatesim's
-# output differs from Verilator's (or, with -i, from Icarus's) on any circuit.
+# Verilator's build time to its run. The "dd copy" column times dd copying
+# the vector file into a file of its own, in the same turns: the reading and
+# writing that any tool doing this job pays, a floor for the ratio. The
+# script exits with 1 when gatesim's output differs from Verilator's (or,
+# with -i, from Icarus's) on any circuit.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -43,7 +46,7 @@ while getopts "r:n:x:cik" opt; do
   case $opt in
     r) RUNS=$OPTARG ;; n) COUNT=$OPTARG ;; x) XPERCENTS=$OPTARG ;; c) COMPACT=1 ;; i) ICARUS=1 ;;
     k) KEEP=1 ;;
-    *) sed -n '2,32p' "$0"; exit 2 ;;
+    *) sed -n '2,35p' "$0"; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -159,7 +162,7 @@ for name in "${CIRCUITS[@]}"; do
 
   declare -A walls_x=() cpus_x=()
   for p in $XPERCENTS; do with_undefined "$p" "$dir/vec_$COUNT.vec" "$dir/vec_${COUNT}_x$p.vec"; done
-  walls_g=() cpus_g=() walls_v=() cpus_v=()
+  walls_g=() cpus_g=() walls_v=() cpus_v=() walls_d=()
   for ((i = 0; i < RUNS; i++)); do
     for p in $XPERCENTS; do
       read -r w c < <(time_once "$GATESIM" -q "${LOAD[@]}" -o "$dir/out_gatesim_x$p.txt" -r "$dir/vec_${COUNT}_x$p.vec")
@@ -169,11 +172,15 @@ for name in "${CIRCUITS[@]}"; do
     walls_v+=("$w") cpus_v+=("$c")
     read -r w c < <(time_once "$GATESIM" -q "${LOAD[@]}" -o "$dir/out_gatesim.txt" -r "$dir/vec_$COUNT.vec")
     walls_g+=("$w") cpus_g+=("$c")
+    # The job's file traffic alone: the vector file copied into an output
+    # file of the same size, by a program that does nothing else.
+    read -r w c < <(time_once dd "if=$dir/vec_$COUNT.vec" "of=$dir/out_copy.txt" bs=256k status=none)
+    walls_d+=("$w")
   done
   if cmp -s "$dir/out_gatesim.txt" "$dir/out_verilator.txt"; then same=identical; else same=DIFFERENT STATUS=1; fi
-  g=$(median "${walls_g[@]}") v=$(median "${walls_v[@]}")
+  g=$(median "${walls_g[@]}") v=$(median "${walls_v[@]}") d=$(median "${walls_d[@]}")
   gc=$(median "${cpus_g[@]}") vc=$(median "${cpus_v[@]}")
-  row="| $name | $gates | $COUNT | $g ($gc) | $v ($vc) | $(ratio "$g" "$v") ($(ratio "$gc" "$vc")) | $build | $(ratio "$g" "$(python3 -c "print($v + $build)")" 4) | $same |"
+  row="| $name | $gates | $COUNT | $g ($gc) | $v ($vc) | $(ratio "$g" "$v") ($(ratio "$gc" "$vc")) | $build | $(ratio "$g" "$(python3 -c "print($v + $build)")" 4) | $same | $d ($(ratio "$d" "$v")) |"
   for p in $XPERCENTS; do
     x=$(median ${walls_x[$p]}) xc=$(median ${cpus_x[$p]})
     row="$row $x ($xc; $(ratio "$x" "$g")x, $(blocks_share "${LOAD[@]}" -o "$dir/out_gatesim_x$p.txt" -r "$dir/vec_${COUNT}_x$p.vec") in blocks) |"
@@ -205,8 +212,8 @@ done
 echo
 echo "gatesim: $GATESIM, $([ "$COMPACT" = 1 ] && echo "loading compact descriptions" || echo "importing the circuits"); $RUNS runs each, alternating; median wall seconds (cpu seconds)"
 echo
-header="| circuit | gates | vectors | gatesim s | Verilator run s | ratio gatesim / Verilator | Verilator build s | ratio with build | output |"
-rule="|---|---|---|---|---|---|---|---|---|"
+header="| circuit | gates | vectors | gatesim s | Verilator run s | ratio gatesim / Verilator | Verilator build s | ratio with build | output | dd copy of the vector file s (ratio to Verilator) |"
+rule="|---|---|---|---|---|---|---|---|---|---|"
 for p in $XPERCENTS; do
   header="$header gatesim, $p% of lines with one x: s (cpu; vs 0/1, in blocks) |" rule="$rule---|"
 done
