@@ -59,8 +59,8 @@ void OutputFile::Flush() {
 }
 
 std::size_t OutputFile::WriteLines(std::string_view lines, std::size_t length) {
+  if (Failed() || length == 0) return 0;
   const std::size_t count = lines.size() / length;
-  if (Failed()) return 0;
   std::size_t done = 0;
   while (done < count) {
     // The lines up to the one that fills the buffer, which Write() would
