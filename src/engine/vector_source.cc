@@ -81,7 +81,7 @@ std::size_t VectorSource::Fill(std::size_t count, std::size_t enough) {
     } else if (got == 0) {
       eof_ = true;
     } else if (errno != EINTR) {
-      error_ = ErrorFromErrno(path_, errno);
+      error_ = owns_fd_ ? ErrorFromErrno(path_, errno) : StreamErrorFromErrno(path_, errno);
       eof_ = true;
     }
     end_ = Translate(start, end_);

@@ -25,7 +25,7 @@ class VectorSource {
   // Opens `path` for reading; a folder is refused.
   FileStatus Open(const std::string& path);
   // Reads an open descriptor that stays open afterwards; `name` stands for
-  // it in errors.
+  // it in errors as it is, a stream's name ("standard input").
   void OpenDescriptor(int fd, const std::string& name);
   // Reads from memory instead.
   void OpenMemory(std::string_view contents);

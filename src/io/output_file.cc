@@ -52,7 +52,9 @@ void OutputFile::Flush() {
     if (wrote > 0) {
       done += static_cast<std::size_t>(wrote);
     } else if (wrote == 0 || errno != EINTR) {
-      error_ = ErrorFromErrno(path_, wrote == 0 ? EIO : errno);
+      const int error_number = wrote == 0 ? EIO : errno;
+      error_ = owns_fd_ ? ErrorFromErrno(path_, error_number)
+                        : StreamErrorFromErrno(path_, error_number);
     }
   }
   buffer_.clear();

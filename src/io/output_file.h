@@ -23,7 +23,7 @@ class OutputFile {
   FileStatus Open(const std::string& path, const std::string& keep = {});
 
   // Writes to an open descriptor (standard output, say) that stays open
-  // after Close(); `name` stands for it in errors.
+  // after Close(); `name` stands for it in errors as it is, a stream's name.
   void OpenDescriptor(int fd, const std::string& name);
 
   // Appends to the buffer, writing it out when it is full. After the first

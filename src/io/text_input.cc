@@ -74,7 +74,7 @@ bool TextInput::Refill() {
     }
     if (got == 0) return false;
     if (errno == EINTR) continue;
-    error_ = ErrorFromErrno(path_, errno);
+    error_ = owns_fd_ ? ErrorFromErrno(path_, errno) : StreamErrorFromErrno(path_, errno);
     return false;
   }
 }
@@ -107,18 +107,13 @@ void TranslateLineEnds(std::string& text) {
   text.resize(out);
 }
 
-FileStatus ReadTextFile(const std::string& path, std::string& contents) {
-  contents.clear();
-  int fd = -1;
-  if (FileStatus status = OpenForReading(path, fd)) return status;
-  FileStatus status = ReadTextDescriptor(fd, path, contents);
-  ::close(fd);
-  return status;
-}
+namespace {
 
-FileStatus ReadTextDescriptor(int fd, const std::string& name, std::string& contents) {
+// Reads everything up to the end into `contents` (line ends translated);
+// returns 0, or the errno of a failed read, `contents` then empty.
+int ReadAll(int fd, std::string& contents) {
   contents.clear();
-  FileStatus status;
+  int failure = 0;
   // Sized once from the file's length, with room for one more full read
   // that finds the end, so a large description is not copied while it grows.
   struct stat info {};
@@ -134,16 +129,33 @@ FileStatus ReadTextDescriptor(int fd, const std::string& name, std::string& cont
     } else if (got == 0) {
       break;
     } else if (errno != EINTR) {
-      status = ErrorFromErrno(name, errno);
+      failure = errno;
       break;
     }
   }
   contents.resize(size);
-  if (status) {
+  if (failure != 0) {
     contents.clear();
-    return status;
+    return failure;
   }
   TranslateLineEnds(contents);
+  return 0;
+}
+
+}  // namespace
+
+FileStatus ReadTextFile(const std::string& path, std::string& contents) {
+  contents.clear();
+  int fd = -1;
+  if (FileStatus status = OpenForReading(path, fd)) return status;
+  const int failure = ReadAll(fd, contents);
+  ::close(fd);
+  if (failure != 0) return ErrorFromErrno(path, failure);
+  return std::nullopt;
+}
+
+FileStatus ReadTextDescriptor(int fd, const std::string& name, std::string& contents) {
+  if (const int failure = ReadAll(fd, contents)) return StreamErrorFromErrno(name, failure);
   return std::nullopt;
 }
 

@@ -26,7 +26,7 @@ class TextInput {
   FileStatus Open(const std::string& path);
 
   // Reads an open descriptor (standard input, say) that stays open
-  // afterwards; `name` stands for it in errors.
+  // afterwards; `name` stands for it in errors as it is, a stream's name.
   void OpenDescriptor(int fd, const std::string& name);
 
   // Reads from memory instead of a file (for tests and fuzzing).
@@ -69,8 +69,8 @@ class TextInput {
 // Reads a whole text file into `contents`, with CR LF delivered as LF.
 FileStatus ReadTextFile(const std::string& path, std::string& contents);
 
-// The same from an open descriptor, which stays open; `name` stands for it
-// in errors.
+// The same from an open descriptor, which stays open; `name` (a stream's
+// name, such as "standard input") stands for it in errors as it is.
 FileStatus ReadTextDescriptor(int fd, const std::string& name, std::string& contents);
 
 // Replaces every CR LF pair by LF in place.

@@ -56,7 +56,8 @@ struct RunOptions {
   VectorObserver* observer = nullptr;
   // When not -1, the run reads this open descriptor instead of opening the
   // input path, or writes this one instead of creating the output file; the
-  // path then only names it in errors. Neither is closed by the run.
+  // path then only names it in errors, as a stream's name (not quoted as a
+  // file's). Neither is closed by the run.
   int input_descriptor = -1;
   int output_descriptor = -1;
   // False when the caller will not read the tables after this run: the

@@ -64,6 +64,26 @@ TEST_F(StandardStreams, DashIsStandardInputOrOutputAndDoubleDashEndsOptions) {
   }
 }
 
+// A stream that fails is named as it is, not quoted as a file's name.
+TEST_F(StandardStreams, FailedStreamsAreNamedAsStreams) {
+  struct {
+    const char* args;
+    const char* stdout_redirection;
+    const char* redirect;
+    const char* err;
+  } cases[] = {
+      {"-q -l P -r -", ">.stdout", "<.", "gatesim: standard input: Is a directory\n"},
+      {"-q -l - -r v.txt", ">.stdout", "<.", "gatesim: standard input: Is a directory\n"},
+      {"-q -l P -o - -r v.txt", ">/dev/full", "",
+       "gatesim: standard output: No space left on device\n"},
+  };
+  for (const auto& c : cases) {
+    Outcome run = Gatesim(dir_, c.args, c.stdout_redirection, c.redirect);
+    EXPECT_EQ(run.status, 1) << c.args;
+    EXPECT_EQ(run.err, c.err) << c.args;
+  }
+}
+
 // The copy goes as tee makes it: the run, its output file and its check go
 // on after the reader of standard output is gone.
 TEST_F(StandardStreams, CopyStopsQuietlyWhenItsReaderGoesAway) {
