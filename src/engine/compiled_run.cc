@@ -147,10 +147,8 @@ class CompiledRun {
       if (three_valued) counts_.full_three_valued_blocks += count / kBlockVectors;
     }
     const std::size_t stop = HandOn(count);
-    for (std::size_t lane = 0; lane < count && lane <= stop; ++lane) {
-      Count(parallel_.Passes(lane));
-    }
     const std::size_t emitted = std::min(count, stop + 1);
+    for (std::size_t lane = 0; lane < emitted; ++lane) Count(parallel_.Passes(lane));
     counts_.block_vectors += emitted;
     if (three_valued) counts_.three_valued_block_vectors += emitted;
     if (stop < count) {

@@ -62,8 +62,6 @@ class EchoCopy {
 
   bool Flush() { return !echo_ || std::fflush(echo_) == 0 || Failed(); }
 
-  bool active() const { return echo_ != nullptr; }
-
   bool closed() const { return closed_; }
   const FileStatus& error() const { return error_; }
 
@@ -100,15 +98,13 @@ RunResult RunFiles(NetworkTables& tables, const std::string& input_path,
     return !out.Failed();
   };
   // Without a copy, a block's lines go to the file's buffer in a few
-  // pieces instead of one call each.
-  EqualLinesSink equal_lines = [&](std::string_view lines, std::size_t length) {
-    if (!echo.active()) return out.WriteLines(lines, length);
-    const std::size_t count = lines.size() / length;
-    for (std::size_t k = 0; k < count; ++k) {
-      if (!sink(lines.substr(k * length, length))) return k;
-    }
-    return count;
-  };
+  // pieces instead of one call each; with one, line by line as above.
+  EqualLinesSink equal_lines;
+  if (!options.echo) {
+    equal_lines = [&](std::string_view lines, std::size_t length) {
+      return out.WriteLines(lines, length);
+    };
+  }
   // Lines of input that arrives slowly are written out before each wait.
   WaitSink before_wait = [&] { return echo.Flush() && out.WriteOut(); };
   RunWith(tables, in, options, result.counts, sink, equal_lines, before_wait);
