@@ -13,7 +13,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools fonts-dejavu-core
   xvfb xauth xfonts-base twm xdotool x11-utils imagemagick
   clang libclang-rt-14-dev clang-format time
-  help2man dpkg-dev lintian man-db bash-completion parallel python3
+  help2man dpkg-dev lintian man-db bash-completion parallel python3 python3-cram
   yosys berkeley-abc
 )
 missing=()
