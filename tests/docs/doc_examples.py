@@ -60,6 +60,7 @@ class Command:
     role: str  # "prepare", "setup", "example" or "run-only"
     output: list = field(default_factory=list)
     status: int = 0
+    shown: list = None  # the lines as the document shows them, when text differs
 
 
 @dataclass
@@ -226,6 +227,9 @@ def transcript_commands(block):
         elif line.strip():
             raise DocumentError(f"{number}: a transcript starts with a '$ ' command")
         i += 1
+    if commands:
+        while commands[-1].output and not commands[-1].output[-1].strip():
+            commands[-1].output.pop()
     # "$ echo $?" shows the exit status of the command before it.
     folded = []
     for command in commands:
@@ -340,14 +344,16 @@ def runnable(example):
     commands = [Command(example.line, [text], "prepare") for text in PREPARE]
     commands += [Command(line, text.splitlines(), "setup") for line, text in example.setup]
     for command in example.commands:
+        # Cram feeds the script through standard input, so no example may read it.
+        text = ["{ " + command.text[0], *command.text[1:]]
         if command.role == "run-only":
             # Only the exit status counts; what it printed is shown if it fails.
             log = '"$CRAMTMP/doctest-output"'
-            text = ["{ " + command.text[0], *command.text[1:],
-                    f"}} >{log} 2>&1 || {{ s=$?; cat {log}; (exit $s); }}"]
-            commands.append(Command(command.line, text, "run-only"))
+            text.append(f"}} </dev/null >{log} 2>&1 || {{ s=$?; cat {log}; (exit $s); }}")
         else:
-            commands.append(command)
+            text.append("} </dev/null")
+        commands.append(Command(command.line, text, command.role, command.output,
+                                command.status, command.text))
     return commands
 
 
@@ -416,8 +422,7 @@ def run_example(document, example, cram, work, env, timeout):
         }[command.role]
         shown = example.commands[0] if command.role == "prepare" and example.commands else command
         report.append(f"{document}:{shown.line}: {what}")
-        report.append("  $ " + "\n  > ".join(command.text if command.role != "run-only"
-                                              else [command.text[0][2:], *command.text[1:-1]]))
+        report.append("  $ " + "\n  > ".join(command.shown or command.text))
         report.append("  expected (from the document; [N] is the exit status):")
         report += [f"    {x}" for x in want] or ["    (nothing, exit status 0)"]
         report.append("  actual:")
@@ -470,8 +475,9 @@ def main():
         link.unlink()
     link.symlink_to(args.gatesim.resolve())
     (work / "tmp").mkdir(exist_ok=True)
+    (work / "home").mkdir(exist_ok=True)
     env = dict(os.environ, PATH=f"{work / 'bin'}{os.pathsep}{os.environ.get('PATH', '')}",
-               TMPDIR=str(work / "tmp"), DOCTEST_ROOT=str(root))
+               TMPDIR=str(work / "tmp"), HOME=str(work / "home"), DOCTEST_ROOT=str(root))
     failed = 0
     try:
         for example in examples:
