@@ -144,10 +144,19 @@ struct Session {
     FileStatus error =
         from_stdin ? ReadTextDescriptor(STDIN_FILENO, name, text) : ReadTextFile(file, text);
     if (error) return error;
+    const std::size_t declared_before = DeclarationCount(tables);
     LoadDescriptionText(tables, text);
-    if (!warnings) return std::nullopt;
-    for (const Diagnostic& diagnostic : LintDescription(text)) {
-      std::fprintf(err, "%s\n", FormatWarning(name, diagnostic).c_str());
+    if (warnings) {
+      for (const Diagnostic& diagnostic : LintDescription(text)) {
+        std::fprintf(err, "%s\n", FormatWarning(name, diagnostic).c_str());
+      }
+    }
+    // Said without -W too: such a load is almost always the wrong file or
+    // --load where --import was meant.
+    if (DeclarationCount(tables) == declared_before) {
+      std::fprintf(err, "gatesim: %s: warning: %s\n",
+                   (from_stdin ? name : QuoteFileName(file)).c_str(),
+                   NothingDeclaredWarning(file).c_str());
     }
     return std::nullopt;
   }

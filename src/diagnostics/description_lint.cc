@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <optional>
 #include <set>
 #include <utility>
 
+#include "import/circuit_import.h"
 #include "io/quoting.h"
 #include "network/description_format.h"
 #include "network/gate_types.h"
@@ -42,6 +44,7 @@ class Linter {
     ScanSignals();
     ScanGates();
     CheckNetwork();
+    CheckEnds();
     return Sorted();
   }
 
@@ -55,29 +58,78 @@ class Linter {
                    std::size_t& next, bool check_form = true) {
     std::size_t start = open + 2 + form.size();
     if (start > text_.size()) {
-      Warn(open, "the description ends inside this element: it adds nothing");
+      CutOff(open, "the description ends inside this element: it adds nothing");
       return false;
     }
-    std::string_view counted = text_.substr(open + 2, form.size());
+    // Checked before the value's end is looked for: a value opened by a
+    // double quote often runs on to the end of the text.
+    if (check_form) CheckForm(open, form);
     std::size_t close = text_.find(kValueEnd, start);
     if (close == std::string_view::npos) {
-      Warn(open, "the description ends inside the value of this element: it adds nothing");
+      CutOff(open, "the description ends inside the value of this element: it adds nothing");
       return false;
     }
     value = text_.substr(start, close - start);
     next = close + 1;
-    if (check_form && counted != form) {
-      Warn(open, "the characters after '<" + std::string(1, text_[open + 1]) + "' are \"" +
-                     EscapeText(counted, '"') + "\", not \"" + std::string(form) +
-                     "\": the value starts at a shifted position");
+    CheckValue(open, value);
+    return true;
+  }
+
+  void CheckForm(std::size_t open, std::string_view form) {
+    std::string_view counted = text_.substr(open + 2, form.size());
+    if (counted == form) return;
+    if (counted.substr(0, form.size() - 1) == form.substr(0, form.size() - 1) &&
+        counted.back() == '"') {
+      Warn(open,
+           "the value opens with a double quote where the format takes a single quote: it runs "
+           "on to the next single quote");
+      return;
     }
+    Warn(open, "the characters after '<" + std::string(1, text_[open + 1]) + "' are \"" +
+                   EscapeText(counted, '"') + "\", not \"" + std::string(form) +
+                   "\": the value starts at a shifted position");
+  }
+
+  void CheckValue(std::size_t open, std::string_view value) {
     if (value.empty()) {
       Warn(open, "the value is empty: the element may have one character too many before it");
     } else if (value.front() == '=' || value.front() == '"') {
       Warn(open, "the value " + Quote(value) + " starts with '" + std::string(1, value.front()) +
                      "': the count before the value is off");
     }
-    return true;
+    // A name rarely holds either; a value that does has swallowed text up to
+    // a later element's quote.
+    std::string what, effect;
+    if (value.find('\n') != std::string_view::npos) {
+      what = "runs over a line end";
+      effect = "its closing single quote is probably missing";
+    }
+    if (value.find('<') != std::string_view::npos) {
+      what += (what.empty() ? "" : " and ") + std::string("holds '<'");
+      effect += (effect.empty() ? "" : ", and ") + std::string("the elements in it are not read");
+    }
+    if (!what.empty()) Warn(open, "the value " + Quote(value) + " " + what + ": " + effect);
+  }
+
+  // A warning that the text ends too early; one is enough to tell.
+  void CutOff(std::size_t offset, std::string message) {
+    cut_off_ = true;
+    Warn(offset, std::move(message));
+  }
+
+  // Marks of a text that is not what it seems: a byte order mark (passed over
+  // like any text outside elements) and a last line without its line end
+  // (most files cut off at a random byte end so).
+  void CheckEnds() {
+    static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text_.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+      Warn(0,
+           "the description starts with a UTF-8 byte order mark: it is passed over like other "
+           "text outside elements");
+    }
+    if (!cut_off_ && !text_.empty() && text_.back() != '\n') {
+      Warn(text_.size(), "the last line has no line end: the description may be cut off");
+    }
   }
 
   void ScanSignals() {
@@ -126,7 +178,7 @@ class Linter {
     for (;;) {
       std::size_t entry = text_.find('<', next);
       if (entry == std::string_view::npos || entry + 1 >= text_.size()) {
-        Warn(open, "the description ends inside this gate: the gate is not added");
+        CutOff(open, "the description ends inside this gate: the gate is not added");
         return false;
       }
       char letter = text_[entry + 1];
@@ -257,6 +309,7 @@ class Linter {
   std::vector<std::pair<std::string, std::size_t>> outputs_;  // outside gates, with offsets
   std::vector<Gate> gates_;
   std::set<std::pair<std::size_t, std::string>> found_;  // one warning per place and text
+  bool cut_off_ = false;
 };
 
 }  // namespace
@@ -266,6 +319,20 @@ std::vector<Diagnostic> LintDescription(std::string_view text) { return Linter(t
 std::string FormatWarning(const std::string& file, const Diagnostic& diagnostic) {
   return QuoteFileName(file) + ":" + std::to_string(diagnostic.line) + ":" +
          std::to_string(diagnostic.column) + ": warning: " + diagnostic.message;
+}
+
+std::size_t DeclarationCount(const NetworkTables& tables) {
+  return tables.InputNames.size() + tables.OutputNames.size() + tables.GateList.size();
+}
+
+std::string NothingDeclaredWarning(std::string_view path) {
+  std::string warning = "declares no inputs, outputs or gates";
+  std::optional<CircuitFormat> format = FormatOfPath(path);
+  if (!format) return warning;
+  const char* kind = *format == CircuitFormat::kBench   ? "an ISCAS .bench file"
+                     : *format == CircuitFormat::kAiger ? "an AIGER file"
+                                                        : "a BLIF file";
+  return warning + "; for " + kind + " use --import";
 }
 
 }  // namespace gatesim

@@ -1,14 +1,17 @@
 // Warnings for a description: the constructs that the counting reader
 // accepts but that read differently from what their author almost surely
 // meant (a shifted count, a misspelt gate type, a gate that reads a signal
-// nobody drives, ...). Linting only reads the text; it never changes what a
-// load puts into the tables.
+// nobody drives, a value that runs over a line end, a text that looks cut
+// off, ...). Linting only reads the text; it never changes what a load puts
+// into the tables.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "network/network_tables.h"
 
 namespace gatesim {
 
@@ -25,5 +28,15 @@ std::vector<Diagnostic> LintDescription(std::string_view text);
 
 // "FILE:LINE:COLUMN: warning: MESSAGE".
 std::string FormatWarning(const std::string& file, const Diagnostic& diagnostic);
+
+// How many inputs, outputs and gates the tables hold: a load that leaves
+// this count as it was declared none of them.
+std::size_t DeclarationCount(const NetworkTables& tables);
+
+// What to say of a load from `path` that declared nothing (the text after
+// "FILE: warning: "): "declares no inputs, outputs or gates", and for a name
+// whose extension is an import format's (.bench, .aag, .aig, .blif) the hint
+// that such a file is imported, "; for an ISCAS .bench file use --import".
+std::string NothingDeclaredWarning(std::string_view path);
 
 }  // namespace gatesim

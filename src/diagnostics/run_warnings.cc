@@ -3,12 +3,15 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <string_view>
 
 #include "io/quoting.h"
 #include "io/text_input.h"
 
 namespace gatesim {
 namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 std::string Count(std::uint64_t count, const char* word) {
   return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
@@ -62,7 +65,20 @@ void CheckLineLengths(const std::string& path, std::size_t input_count, const Wa
   LineLengths lines(path, input_count, report);
   std::uint64_t number = 1;
   std::uint64_t length = 0;
+  std::string head;  // the first bytes, to tell a byte order mark
   for (int c = in.Get(); !in.AtEnd(); c = in.Get()) {
+    if (head.size() < kByteOrderMark.size()) {
+      head += static_cast<char>(c);
+      if (head == kByteOrderMark) {
+        // Named once here; its bytes then do not count against line 1.
+        report(QuoteFileName(path) +
+               ":1: warning: the file starts with a UTF-8 byte order mark: "
+               "its 3 bytes are read as 3 vector characters (undefined inputs), which shifts "
+               "every vector");
+        length = 0;
+        continue;
+      }
+    }
     if (c != '\n') {
       ++length;
       continue;

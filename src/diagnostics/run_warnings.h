@@ -19,9 +19,10 @@ using WarningSink = std::function<void(const std::string&)>;
 // "VEC: warning: run before any description was loaded: ..." when
 // `description_loaded` is false; otherwise the first vector line whose length
 // differs from `input_count`, "VEC:LINE: warning: 3 characters for 2 inputs:
-// the vectors after it shift", and how many more lines do. Only a regular
-// file is read for this (a pipe or a terminal could not be read again by
-// the run); a file that cannot be read is left to the run to report.
+// the vectors after it shift", and how many more lines do. A UTF-8 byte
+// order mark at the start is named, and then not counted in line 1. Only a
+// regular file is read for this (a pipe or a terminal could not be read
+// again by the run); a file that cannot be read is left to the run to report.
 void WarnBeforeRun(const std::string& vector_path, bool description_loaded, std::size_t input_count,
                    const WarningSink& report);
 

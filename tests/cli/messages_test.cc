@@ -127,6 +127,8 @@ TEST_F(Messages, WarningsExplanationsAndStatsShowNamesThatCannotBeMisread) {
   std::string head =
       "'odd net.txt':1:1: warning: output '\\x1b[1mY' is driven by no gate and given by no "
       "vector: it stays undefined\n"
+      "'odd net.txt':3:18: warning: the value 'A\\nB' runs over a line end: its closing single "
+      "quote is probably missing\n"
       "gatesim: vector 1: output '\\x1b[1mY' is undefined: '\\x1b[1mY' is driven by no gate and "
       "given by no vector\n"
       "gatesim: vector 1: output 'Z' is undefined: gate 1 (not) waits for 'A\\nB'; 'A\\nB' is "

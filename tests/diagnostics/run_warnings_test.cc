@@ -58,6 +58,22 @@ TEST(RunWarnings, TellTheFirstLineOfAnotherLengthAndHowManyMoreThereAre) {
       {"last line long", "11\n0000", 2,
        "v.txt:2: warning: 4 characters for 2 inputs: the characters after the first 2 do not "
        "belong to its vector\n"},
+      // Named once; its bytes do not count again in the length of line 1.
+      {"byte order mark",
+       "\xEF\xBB\xBF"
+       "110\n000\n",
+       3,
+       "v.txt:1: warning: the file starts with a UTF-8 byte order mark: its 3 bytes are read as 3 "
+       "vector characters (undefined inputs), which shifts every vector\n"},
+      {"byte order mark and a short line",
+       "\xEF\xBB\xBF"
+       "11\n000\n",
+       3,
+       "v.txt:1: warning: the file starts with a UTF-8 byte order mark: its 3 bytes are read as 3 "
+       "vector characters (undefined inputs), which shifts every vector\n"
+       "v.txt:1: warning: 2 characters for 3 inputs: the vectors after it shift\n"},
+      {"the mark counts only at the start", "1\n\xEF\xBB\xBF\n", 1,
+       "v.txt:2: warning: 3 characters for 1 input: the vectors after it shift\n"},
       {"no inputs", "\n1\n", 0,
        "v.txt:2: warning: 1 character for 0 inputs: the vectors after it shift\n"},
   };
