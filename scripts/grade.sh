@@ -92,7 +92,7 @@ quote_name() {
       case $char in
         $'\a') out+='\a' ;; $'\b') out+='\b' ;; $'\t') out+='\t' ;; $'\n') out+='\n' ;;
         $'\v') out+='\v' ;; $'\f') out+='\f' ;; $'\r') out+='\r' ;;
-        \\) out+='\\' ;; \') out+="\\'" ;;
+        "\\") out+="\\\\" ;; "'") out+="\\'" ;;
         [[:cntrl:]]) out+=$(printf '\\x%02x' "'$char") ;;
         *) out+=$char ;;
       esac

@@ -19,4 +19,4 @@ if ! output=$(timeout 120 cmake -S "$source_dir" -B "$build" $options \
   echo "$output"
   exit 1
 fi
-echo "the demo configures without GoogleTest, Qt, Google Benchmark and Python ($(echo $options))"
+echo "the demo configures without GoogleTest, Qt, Google Benchmark and Python:" "${options//$'\n'/ }"

@@ -61,8 +61,9 @@ cmp -s report.txt results/summary || fail "results/summary differs from what was
 [ ! -s stderr.txt ] || fail "grade.sh wrote to standard error: $(cat stderr.txt)"
 # Line N of results/submissions is the submission of N.out and N.err.
 n=$(grep -nxF "\$'submissions/new\\nline.txt'" results/submissions | cut -d: -f1)
-[ -n "$n" ] && grep -q '2 mismatched' "results/$n.err" ||
+if [ -z "$n" ] || ! grep -q '2 mismatched' "results/$n.err"; then
   fail "results/submissions does not name the line feed's submission on the line of its N.err"
+fi
 
 # Only passing submissions: exit status 0. Only a mismatch: 3. Each run
 # into a folder of its own.
