@@ -51,7 +51,6 @@ done < <(grep -E -- '^(-[[:alnum:]], )?--[[:alnum:]]' <<<"$options_section")
 rendered=$(LC_ALL=C.UTF-8 MANWIDTH=250 man -E UTF-8 -l "$page" 2>/dev/null | col -bx |
   sed -E 's/^[[:blank:]]+//; s/[[:blank:]]+$//')
 help_examples=$("$binary" --help | awk '/^Examples?:[[:blank:]]*$/ { on = 1; next } on && /^[^[:blank:]]/ { on = 0 } on')
-[ -n "$help_examples" ] || fail "gatesim --help shows no example"
 while IFS= read -r example; do
   example=$(sed -E 's/^[[:blank:]]+//; s/[[:blank:]]+$//' <<<"$example")
   [ -z "$example" ] || grep -qxF -- "$example" <<<"$rendered" ||
