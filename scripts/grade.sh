@@ -9,17 +9,24 @@
 # Prints one line per submission, "STATUS<TAB>VERDICT<TAB>SUBMISSION<TAB>REASON"
 # with gatesim's exit status (0 pass, 3 mismatch, 1 file problem; anything
 # else, such as a run stopped by the time limit, is an error), then a
-# summary. Everything is kept in RESULTS (default grade-results in the
-# current folder): parallel's joblog, the summary, and per submission the
-# output lines (N.out) and what gatesim reported (N.err), N being the line
-# of the submission in RESULTS/submissions.
+# summary. SUBMISSION is quoted as gatesim quotes file names: unchanged when
+# plain, 'a b' with blanks or quotes, $'a\nb' with a line feed or another
+# control character, so that every submission stays on its one line.
+#
+# Everything is kept in RESULTS (default grade-results in the current
+# folder), which must not exist yet or be empty: the script writes only
+# files of its own and never deletes or overwrites anything. It holds
+# parallel's joblog, the summary, and per submission the output lines (N.out)
+# and what gatesim reported (N.err), N being the line of the submission in
+# RESULTS/submissions (quoted as in the report).
 #
 # Environment: GATESIM (default gatesim on PATH), RESULTS, DESCRIPTION (the
 # file name inside a submission folder), GRADE_TIMEOUT (seconds per run,
 # default 300), and PARALLEL for options of parallel itself (say -j4).
 #
 # Exit status: 0 every submission passed, 3 some mismatched (and none had a
-# file problem or error), 1 some had a file problem or error, 2 usage.
+# file problem or error), 1 some had a file problem or error or RESULTS
+# already holds files, 2 usage.
 set -euo pipefail
 
 if [ "$#" -ne 3 ]; then
@@ -47,8 +54,9 @@ for file in "$expected" "$vectors"; do
   fi
 done
 
-mkdir -p "$results"
-rm -f "$results"/joblog "$results"/summary "$results"/*.out "$results"/*.err
+# Names go through NUL-separated, never a line per name: a file name may
+# hold a line feed. A folder named like an option must not reach find as one.
+case $folder in -*) folder=./$folder ;; esac
 submissions=()
 while IFS= read -r -d '' entry; do
   submissions+=("$entry")
@@ -57,7 +65,44 @@ if [ "${#submissions[@]}" -eq 0 ]; then
   echo "grade.sh: $folder holds no submission" >&2
   exit 2
 fi
-printf '%s\n' "${submissions[@]}" >"$results/submissions"
+
+# Only a new or empty folder: whatever is there may be someone's own work.
+if [ -e "$results" ] || [ -L "$results" ]; then
+  if [ ! -d "$results" ] || [ -n "$(find "$results" -mindepth 1 -maxdepth 1 -print -quit)" ]; then
+    echo "grade.sh: $results: already exists and is not an empty folder; grade.sh writes only into a new or empty one (name another with RESULTS, or move this one away)" >&2
+    exit 1
+  fi
+fi
+mkdir -p -- "$results"
+
+# A file name as gatesim's messages show it: unchanged when it holds only
+# characters a shell reads as themselves, 'in quotes' when it holds blanks or
+# quotes, $'with\nescapes' when it holds control characters.
+quote_name() {
+  local name=$1 LC_ALL=C
+  local plain=$'^[A-Za-z0-9%+,./:=@_\x80-\xff-][A-Za-z0-9%+,./:=@_~#\x80-\xff-]*$'
+  if [[ $name =~ $plain ]]; then
+    printf '%s' "$name"
+  elif [[ $name != *[[:cntrl:]]* ]]; then
+    printf "'%s'" "${name//\'/\'\\\'\'}"
+  else
+    local out="" char i
+    for ((i = 0; i < ${#name}; i++)); do
+      char=${name:i:1}
+      case $char in
+        $'\a') out+='\a' ;; $'\b') out+='\b' ;; $'\t') out+='\t' ;; $'\n') out+='\n' ;;
+        $'\v') out+='\v' ;; $'\f') out+='\f' ;; $'\r') out+='\r' ;;
+        "\\") out+="\\\\" ;; "'") out+="\\'" ;;
+        [[:cntrl:]]) out+=$(printf '\\x%02x' "'$char") ;;
+        *) out+=$char ;;
+      esac
+    done
+    printf "\$'%s'" "$out"
+  fi
+}
+shown=()
+for entry in "${submissions[@]}"; do shown+=("$(quote_name "$entry")"); done
+printf '%s\n' "${shown[@]}" >"$results/submissions"
 
 # Job N reads submission N; a folder stands for the description inside it.
 descriptions=()
@@ -69,15 +114,17 @@ q() { printf '%q' "$1"; }
 run_one="$(q "$gatesim") -q -l {} -o $(q "$results")/{#}.out -e $(q "$expected")"
 run_one+=" -r $(q "$vectors") 2>$(q "$results")/{#}.err"
 timeout=${GRADE_TIMEOUT:-300}
-parallel --joblog "$results/joblog" --timeout "$timeout" "$run_one" ::: "${descriptions[@]}" || true
+parallel --null --joblog "$results/joblog" --timeout "$timeout" "$run_one" \
+  :::: <(printf '%s\0' "${descriptions[@]}") || true
 
 # The joblog has one line per job: Seq Host Starttime JobRuntime Send Receive
-# Exitval Signal Command, tab-separated.
+# Exitval Signal Command, tab-separated (a line feed in the command is
+# written as a NUL byte, and only the first eight fields are read).
 declare -A status_of
-while IFS=$'\t' read -r seq _ _ _ _ _ exitval signal _; do
+while IFS=$'\t' read -r seq exitval signal; do
   [[ $seq =~ ^[0-9]+$ ]] || continue
   if [ "$signal" != 0 ]; then status_of[$seq]="signal $signal"; else status_of[$seq]=$exitval; fi
-done <"$results/joblog"
+done < <(cut -f 1,7,8 "$results/joblog")
 
 for i in "${!submissions[@]}"; do
   n=$((i + 1))
@@ -89,7 +136,7 @@ for i in "${!submissions[@]}"; do
     1) verdict="file problem" ;;
     *) verdict=error reason=${reason:-"stopped (time limit ${timeout} s) or killed"} ;;
   esac
-  printf '%s\t%s\t%s\t%s\n' "$status" "$verdict" "${submissions[i]}" "$reason"
+  printf '%s\t%s\t%s\t%s\n' "$status" "$verdict" "${shown[i]}" "$reason"
 done >"$results/summary"
 
 count() { awk -F'\t' -v verdict="$1" '$2 == verdict' "$results/summary" | wc -l; }

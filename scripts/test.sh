@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Sets up, checks the C++ formatting, then builds and runs every test twice:
-# an optimised build and a build under AddressSanitizer and
-# UndefinedBehaviorSanitizer; then packages the optimised build and installs,
-# checks and removes the package; last it builds the benchmarks (not run:
-# their figures need a quiet machine), so that they keep compiling.
+# Installs everything (scripts/setup.sh), checks the C++ formatting, then
+# builds and runs every test twice: an optimised build and a build under
+# AddressSanitizer and UndefinedBehaviorSanitizer; then packages the
+# optimised build and installs, checks and removes the package; last it
+# builds the benchmarks (not run: their figures need a quiet machine), so
+# that they keep compiling.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Fails when the manual pages drift from the program: every long option that
-# `gatesim --help` lists must be in gatesim(1), every option the page names
-# must still exist, the sections a manual page is read by must be there, and
-# both pages must render without a warning from man/groff.
+# `gatesim --help` lists must be in gatesim(1), with an entry of its own
+# that shows its argument as a plain word, every option the page names must
+# still exist, every example of --help must stand on its own line, the
+# sections a manual page is read by must be there, and both pages must
+# render without a warning from man/groff.
 # Usage: man_page_check.sh GATESIM_BINARY GATESIM_PAGE_GZ GATESIM_GUI_PAGE_GZ
 set -uo pipefail
 binary=$1 page=$2 gui_page=$3
@@ -35,6 +37,25 @@ for option in $help_options; do
   grep -qE -- "^(-[[:alnum:]], )?$option( |\$)" <<<"$options_section" ||
     fail "$option has no entry of its own in the OPTIONS section"
 done
+
+# The help's notation for repetition ("FILE ...") and for a choice
+# ("NAME:{a,b}") is not the page's.
+while IFS= read -r entry; do
+  case $entry in
+    *' ...'* | *':{'*) fail "the OPTIONS entry '$entry' keeps the help's notation" ;;
+  esac
+done < <(grep -E -- '^(-[[:alnum:]], )?--[[:alnum:]]' <<<"$options_section")
+
+# Each example of --help on its own line of the page as a reader sees it
+# (wide, so that a filled paragraph would show as one long line).
+rendered=$(LC_ALL=C.UTF-8 MANWIDTH=250 man -E UTF-8 -l "$page" 2>/dev/null | col -bx |
+  sed -E 's/^[[:blank:]]+//; s/[[:blank:]]+$//')
+help_examples=$("$binary" --help | awk '/^Examples?:[[:blank:]]*$/ { on = 1; next } on && /^[^[:blank:]]/ { on = 0 } on')
+while IFS= read -r example; do
+  example=$(sed -E 's/^[[:blank:]]+//; s/[[:blank:]]+$//' <<<"$example")
+  [ -z "$example" ] || grep -qxF -- "$example" <<<"$rendered" ||
+    fail "the example '$example' of --help is not a line of its own in $page"
+done <<<"$help_examples"
 
 check_sections() {
   local file=$1 text
