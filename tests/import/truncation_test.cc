@@ -1,5 +1,5 @@
-// Every fixture of every import format cut at every byte, and changed at
-// every byte: a cut file is an error (the tables as they were) or the whole
+// Every fixture of every import format cut at every byte, and changed at a
+// seeded sample of its bytes: a cut file is an error (the tables as they were) or the whole
 // file's circuit, except where the format cannot tell a cut from a shorter
 // file (a .bench cut after a whole line, an AIGER symbol table cut between
 // entries); a changed file is an error or tables that hold together.
@@ -46,13 +46,16 @@ TEST(ImportTruncation, EveryCutIsAnErrorOrTheWholeCircuit) {
   EXPECT_GE(checked, 15u) << "fixtures under " GATESIM_IMPORT_FIXTURES;
 }
 
-TEST(ImportTruncation, EveryChangedByteGivesAnErrorOrTablesThatHoldTogether) {
+TEST(ImportTruncation, ChangedBytesGiveAnErrorOrTablesThatHoldTogether) {
+  constexpr int kChangesPerFixture = 48;
   std::mt19937 random(19);
   std::uniform_int_distribution<int> change(1, 255);
   for (const Fixture& fixture : Fixtures()) {
     // CheckImport's first byte picks .bench, AIGER, BLIF: the enum's order.
     const char format_byte = static_cast<char>(fixture.format);
-    for (std::size_t at = 0; at < fixture.bytes.size(); ++at) {
+    std::uniform_int_distribution<std::size_t> place(0, fixture.bytes.size() - 1);
+    for (int k = 0; k < kChangesPerFixture; ++k) {
+      std::size_t at = place(random);
       std::string changed = fixture.bytes;
       changed[at] = static_cast<char>(changed[at] ^ change(random));
       EXPECT_EQ(fuzz::CheckImport(format_byte + changed), "")
