@@ -94,8 +94,15 @@ struct Session {
 
   FileStatus Import(const std::string& file) {
     descriptions.push_back({"circuit file", file, IdentifyPath(file)});
-    ImportStatus error = ImportCircuit(tables, file, *ChooseFormat(format, file));
-    if (!error) return std::nullopt;
+    std::vector<ImportWarning> found;  // asked for with -W only
+    ImportStatus error =
+        ImportCircuit(tables, file, *ChooseFormat(format, file), warnings ? &found : nullptr);
+    if (!error) {
+      for (const ImportWarning& warning : found) {
+        std::fprintf(err, "%s: warning: %s\n", warning.Location().c_str(), warning.message.c_str());
+      }
+      return std::nullopt;
+    }
     // Location() is quoted already; as a stream's name it is shown as it stands.
     return FileError{error->Location(), error->message, true};
   }

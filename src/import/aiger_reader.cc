@@ -18,6 +18,9 @@ namespace {
 constexpr std::uint64_t kMaxBinaryInputs = 1 << 20;
 constexpr int kMaxDeltaShift = 35;  // five bytes hold every 32-bit delta
 
+// A line of numbers or a symbol without its line feed: the file was cut.
+constexpr const char* kCutLine = "the file ends inside this line (it has no line end)";
+
 constexpr std::array<const char*, 4> kPropertyFields = {
     "bad-state properties", "invariant constraints", "justice properties", "fairness constraints"};
 
@@ -49,6 +52,11 @@ class AigerReader {
   AigerReader(std::string_view text, Netlist& netlist) : cursor_(text), netlist_(netlist) {}
 
   LineStatus Read() {
+    // Nothing at all declares nothing, which the importer reports alike for
+    // every format.
+    if (cursor_.rest().find_first_not_of(" \t\r\n") == std::string_view::npos) {
+      return std::nullopt;
+    }
     if (LineStatus error = ReadHeader()) return error;
     if (LineStatus error = ReadInputs()) return error;
     if (LineStatus error = ReadOutputs()) return error;
@@ -68,6 +76,7 @@ class AigerReader {
     if (!cursor_.Next(line)) {
       return LineError{cursor_.number() + 1, std::string("the file ends before ") + what};
     }
+    if (!cursor_.ended()) return Fault(kCutLine);
     std::vector<std::string_view> words = SplitWords(line);
     if (words.size() != count) return Fault(std::string("syntax error in ") + what);
     for (std::size_t i = 0; i < count; ++i) {
@@ -86,6 +95,7 @@ class AigerReader {
       return LineError{1, "not an AIGER file: the header starts with neither 'aag' nor 'aig'"};
     }
     binary_ = words[0] == "aig";
+    if (!cursor_.ended()) return Fault(kCutLine);
     if (words.size() < 6 || words.size() > 10) {
       return Fault("the header holds M I L O A and at most B C J F");
     }
@@ -223,14 +233,20 @@ class AigerReader {
   LineStatus ReadSymbols() {
     std::string_view line;
     while (cursor_.Next(line)) {
-      if (line == "c") return std::nullopt;  // the comment section runs to the end
+      // The comment section runs to the end, and may be cut anywhere.
+      if (line == "c") return std::nullopt;
       if (line.empty()) continue;
+      if (!cursor_.ended()) return Fault(kCutLine);
       std::size_t blank = line.find(' ');
       std::uint64_t index = 0;
       if (blank == std::string_view::npos || !ParseNumber(line.substr(1, blank - 1), index)) {
         return Fault("syntax error in the symbol table: expected i<k>, o<k> NAME or a line 'c'");
       }
       std::string name(line.substr(blank + 1));
+      if (name.empty()) {
+        return Fault("the symbol table gives " + QuoteName(line.substr(0, blank)) +
+                     " an empty name");
+      }
       std::vector<std::optional<Symbol>>* names = nullptr;
       if (line[0] == 'i' && index < inputs_) names = &input_names_;
       if (line[0] == 'o' && index < outputs_count_) names = &output_names_;
@@ -245,10 +261,15 @@ class AigerReader {
     return std::nullopt;
   }
 
-  // The file's name for port `k`, or a helper called `fallback`.
+  // The file's name for port `k`, or a helper called `fallback`. A named
+  // port stands at its symbol's line (where a name given twice shows), an
+  // unnamed one at `line`, which becomes the port's line.
   SignalId PortSignal(const std::vector<std::optional<Symbol>>& names, std::uint64_t k,
-                      const std::string& fallback, std::size_t line) {
-    if (k < names.size() && names[k]) return netlist_.Named(names[k]->name, names[k]->line);
+                      const std::string& fallback, std::size_t& line) {
+    if (k < names.size() && names[k]) {
+      line = names[k]->line;
+      return netlist_.Named(names[k]->name, line);
+    }
     return netlist_.Helper(fallback, line);
   }
 
@@ -304,19 +325,20 @@ class AigerReader {
   LineStatus EmitOutputs() {
     for (std::uint64_t k = 0; k < outputs_.size(); ++k) {
       const Literal& literal = outputs_[k];
-      SignalId output = PortSignal(output_names_, k, Numbered('o', k), literal.line);
+      std::size_t line = literal.line;
+      SignalId output = PortSignal(output_names_, k, Numbered('o', k), line);
       std::uint64_t variable = literal.value / 2;
       bool inverted = literal.value % 2 != 0;
       if (variable == 0) {
         netlist_.AddGate(inverted ? GateFunction::kConst1 : GateFunction::kConst0, {}, output,
-                         literal.line);
+                         line);
       } else {
         auto base = signals_.find(variable);
         if (base == signals_.end()) return Undefined(literal.value, literal.line);
         netlist_.AddGate(inverted ? GateFunction::kNot : GateFunction::kBuf, {base->second}, output,
-                         literal.line);
+                         line);
       }
-      netlist_.AddOutput(output, literal.line);
+      netlist_.AddOutput(output, line);
     }
     return std::nullopt;
   }

@@ -17,13 +17,15 @@ struct GateKind {
 };
 
 constexpr std::size_t kAny = static_cast<std::size_t>(-1);
+// VDD and GND are ABC's constants, which it writes without parentheses.
 constexpr GateKind kGateKinds[] = {
     {"AND", GateFunction::kAnd, 1, kAny},    {"NAND", GateFunction::kNand, 1, kAny},
     {"OR", GateFunction::kOr, 1, kAny},      {"NOR", GateFunction::kNor, 1, kAny},
     {"XOR", GateFunction::kXor, 1, kAny},    {"XNOR", GateFunction::kXnor, 1, kAny},
     {"NOT", GateFunction::kNot, 1, 1},       {"BUF", GateFunction::kBuf, 1, 1},
     {"BUFF", GateFunction::kBuf, 1, 1},      {"CONST0", GateFunction::kConst0, 0, 0},
-    {"CONST1", GateFunction::kConst1, 0, 0},
+    {"CONST1", GateFunction::kConst1, 0, 0}, {"VDD", GateFunction::kConst1, 0, 0},
+    {"GND", GateFunction::kConst0, 0, 0},
 };
 
 constexpr const char* kShapes =
@@ -97,8 +99,19 @@ class BenchLine {
 
   LineStatus ReadGate(std::string_view output) {
     std::string_view type = Word();
-    if (!Eat('(')) return Fault(kShapes);
+    if (SameLetters(type, "LUT")) {
+      return Fault(
+          "LUT gates are not supported (write the .bench without LUTs, e.g. in ABC after "
+          "strash with write_bench -l)");
+    }
     std::vector<SignalId> inputs;
+    if (!Eat('(')) {
+      // A type without inputs may stand alone.
+      const GateKind* kind = FindKind(type);
+      if (!kind || kind->max_inputs != 0 || !AtEnd()) return Fault(kShapes);
+      netlist_.AddGate(kind->function, {}, netlist_.Named(output, number_), number_);
+      return std::nullopt;
+    }
     if (!Eat(')')) {
       do {
         std::string_view name = Word();

@@ -25,12 +25,23 @@ class BlifReader {
   BlifReader(std::string_view text, Netlist& netlist) : cursor_(text), netlist_(netlist) {}
 
   LineStatus Read() {
+    // Yosys writes nets that nothing drives, and reads them back: they stay
+    // undefined.
+    netlist_.AllowUndriven();
     std::vector<std::string_view> words;
+    bool any = false;
     while (NextStatement(words)) {
       if (words.empty()) continue;
       if (ended_) return Fault("a second model: only one model can be imported");
+      any = true;
       LineStatus error = words[0][0] == '.' ? Directive(words) : CoverRow(words);
       if (error) return error;
+    }
+    // .end is how a cut file shows; a file of comments only declares nothing,
+    // which the importer reports for every format alike.
+    if (any && !ended_) {
+      return LineError{cursor_.ended() ? cursor_.number() + 1 : cursor_.number(),
+                       "the file ends before .end, which closes the model: it may be cut short"};
     }
     return FinishCover();
   }

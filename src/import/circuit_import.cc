@@ -61,6 +61,8 @@ LineStatus ReadNetlist(std::string_view text, CircuitFormat format, Netlist& net
 
 }  // namespace
 
+const char* const kNothingImported = "no inputs, outputs or gates declared: nothing to import";
+
 std::optional<CircuitFormat> FormatNamed(std::string_view name) {
   if (name == "bench") return CircuitFormat::kBench;
   if (name == "aiger") return CircuitFormat::kAiger;
@@ -90,20 +92,28 @@ std::string ImportError::Location() const {
 
 std::string ImportError::Message() const { return Location() + ": " + message; }
 
-ImportStatus ImportCircuit(NetworkTables& tables, const std::string& path, CircuitFormat format) {
+ImportStatus ImportCircuit(NetworkTables& tables, const std::string& path, CircuitFormat format,
+                           std::vector<ImportWarning>* warnings) {
   std::string bytes;
   if (ImportStatus error = ReadBytes(path, bytes)) return error;
-  return ImportCircuitText(tables, bytes, format, path);
+  return ImportCircuitText(tables, bytes, format, path, warnings);
 }
 
 ImportStatus ImportCircuitText(NetworkTables& tables, std::string_view text, CircuitFormat format,
-                               const std::string& path) {
+                               const std::string& path, std::vector<ImportWarning>* warnings) {
   Netlist netlist;
   LineStatus error = ReadNetlist(text, format, netlist);
+  if (!error && netlist.empty()) error = LineError{0, kNothingImported};
   NetworkTables part;
-  if (!error) error = BuildTables(netlist, part);
+  std::vector<LineError> found;
+  if (!error) error = BuildTables(netlist, part, found);
   if (error) return ImportError{path, error->line, std::move(error->message)};
   AppendTables(tables, std::move(part));
+  if (warnings) {
+    for (LineError& warning : found) {
+      warnings->push_back({path, warning.line, std::move(warning.message)});
+    }
+  }
   return std::nullopt;
 }
 

@@ -6,13 +6,15 @@
 // The circuit is built in a set of tables of its own and added to the real
 // ones only when the whole file was read without a fault: after an error
 // the tables are exactly as before. Bad input never throws or prints; it
-// comes back as an ImportError.
+// comes back as an ImportError. A file that declares nothing (no input,
+// output or gate: empty, or only comments) is an error in every format.
 #pragma once
 
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "network/network_tables.h"
 
@@ -47,11 +49,23 @@ struct ImportError {
 // nullopt on success.
 using ImportStatus = std::optional<ImportError>;
 
-// Reads the file at `path` in `format` and adds its circuit to `tables`.
-ImportStatus ImportCircuit(NetworkTables& tables, const std::string& path, CircuitFormat format);
+// What a successful import read as it stands but its author may not have
+// meant (a BLIF net that nothing drives, left undefined): where and what, as
+// for an error; the caller decides whether to show it ("LOCATION: warning:
+// MESSAGE").
+using ImportWarning = ImportError;
 
-// The same for the file's bytes; `path` only names the file in errors.
+// The message of the error for a file that declares nothing.
+extern const char* const kNothingImported;
+
+// Reads the file at `path` in `format` and adds its circuit to `tables`;
+// `warnings`, when given, gets the warnings of a successful import.
+ImportStatus ImportCircuit(NetworkTables& tables, const std::string& path, CircuitFormat format,
+                           std::vector<ImportWarning>* warnings = nullptr);
+
+// The same for the file's bytes; `path` only names the file in messages.
 ImportStatus ImportCircuitText(NetworkTables& tables, std::string_view text, CircuitFormat format,
-                               const std::string& path);
+                               const std::string& path,
+                               std::vector<ImportWarning>* warnings = nullptr);
 
 }  // namespace gatesim

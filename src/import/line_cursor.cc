@@ -9,7 +9,8 @@ bool LineCursor::Next(std::string_view& line) {
   if (offset_ >= text_.size()) return false;
   std::size_t end = text_.find('\n', offset_);
   std::size_t next = end == std::string_view::npos ? text_.size() : end + 1;
-  if (end == std::string_view::npos) end = text_.size();
+  ended_ = end != std::string_view::npos;
+  if (!ended_) end = text_.size();
   line = text_.substr(offset_, end - offset_);
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   offset_ = next;

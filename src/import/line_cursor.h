@@ -1,6 +1,7 @@
 // Walks a text line by line for the format readers, counting lines from 1.
 // A line is returned without its line feed and without a carriage return
-// before it; the last line need not end with a line feed. The binary part
+// before it; the last line need not end with a line feed (ended() tells,
+// for formats where a line without one is a cut file). The binary part
 // of an AIGER file is stepped over by bytes, with the lines counted on.
 #pragma once
 
@@ -21,6 +22,9 @@ class LineCursor {
   // The number of the line Next returned last (0 before the first).
   std::size_t number() const { return number_; }
 
+  // Whether the line Next returned last ended with a line feed.
+  bool ended() const { return ended_; }
+
   // The bytes not yet returned.
   std::string_view rest() const { return text_.substr(offset_); }
 
@@ -35,6 +39,7 @@ class LineCursor {
   std::string_view text_;
   std::size_t offset_ = 0;
   std::size_t number_ = 0;
+  bool ended_ = false;
 };
 
 // The words of `line`, split at blanks and tabs.

@@ -7,7 +7,8 @@
 //
 // The readers check the syntax; what the circuit means as a whole (one
 // driver per signal, nothing read that nothing drives, no loops) is checked
-// when the tables are built (table_builder.h).
+// when the tables are built (table_builder.h). A format whose tools write
+// nets that nothing drives (BLIF) lets them through as undefined signals.
 #pragma once
 
 #include <cstddef>
@@ -62,6 +63,14 @@ class Netlist {
     gates_.push_back({function, std::move(inputs), output, line});
   }
 
+  // Signals read or listed as outputs that nothing drives stay undefined
+  // (with a warning) instead of being an error.
+  void AllowUndriven() { undriven_allowed_ = true; }
+  bool undriven_allowed() const { return undriven_allowed_; }
+
+  // Nothing declared: no input, output or gate.
+  bool empty() const { return inputs_.empty() && outputs_.empty() && gates_.empty(); }
+
   // Gives helper `signal` its final name (the table builder's last step).
   void Rename(SignalId signal, std::string name) { signals_[signal].name = std::move(name); }
 
@@ -78,6 +87,7 @@ class Netlist {
   std::vector<NetPort> outputs_;
   std::vector<NetPort> reads_;
   std::vector<NetGate> gates_;
+  bool undriven_allowed_ = false;
 };
 
 // What is wrong with a circuit, and the line (from 1) where it shows.

@@ -46,10 +46,10 @@ class TableBuilder {
  public:
   explicit TableBuilder(Netlist& netlist) : netlist_(netlist) {}
 
-  LineStatus Build(NetworkTables& tables) {
+  LineStatus Build(NetworkTables& tables, std::vector<LineError>& warnings) {
     if (LineStatus error = CheckNames()) return error;
     if (LineStatus error = FindDrivers()) return error;
-    if (LineStatus error = CheckReads()) return error;
+    if (LineStatus error = CheckReads(warnings)) return error;
     if (LineStatus error = Order()) return error;
     for (std::uint32_t gate : order_) Lower(netlist_.gates()[gate]);
     NameHelpers();
@@ -74,13 +74,15 @@ class TableBuilder {
     return std::nullopt;
   }
 
-  // Also the later of two drivers is reported, with the line of the first.
+  // The later of two drivers in the file is reported, with the line of the
+  // first (inputs are entered before gates, whatever their lines).
   LineStatus Drive(SignalId signal, std::uint32_t driver, std::size_t line,
                    std::vector<std::size_t>& driver_line) {
     if (driver_[signal] != kNoDriver) {
-      return LineError{line, QuoteName(signals()[signal].name) +
-                                 " is driven twice (first at line " +
-                                 std::to_string(driver_line[signal]) + ")"};
+      std::size_t first = std::min(line, driver_line[signal]);
+      return LineError{std::max(line, driver_line[signal]), QuoteName(signals()[signal].name) +
+                                                                " is driven twice (first at line " +
+                                                                std::to_string(first) + ")"};
     }
     driver_[signal] = driver;
     driver_line[signal] = line;
@@ -104,20 +106,35 @@ class TableBuilder {
     return std::nullopt;
   }
 
-  // The first line (in the file) that reads a signal nothing drives.
-  LineStatus CheckReads() const {
-    LineStatus first;
+  // The first line (in the file) that uses a signal nothing drives: the
+  // error, or where the netlist allows such signals a warning for each.
+  LineStatus CheckReads(std::vector<LineError>& warnings) const {
+    std::vector<std::size_t> first_use(signals().size(), 0);  // 0: none (lines are from 1)
     auto check = [&](SignalId signal, std::size_t line) {
-      if (driver_[signal] != kNoDriver || (first && first->line <= line)) return;
-      first = LineError{line, QuoteName(signals()[signal].name) +
-                                  " is used but neither driven nor declared as an input"};
+      if (driver_[signal] != kNoDriver) return;
+      if (first_use[signal] == 0 || line < first_use[signal]) first_use[signal] = line;
     };
     for (const NetGate& gate : netlist_.gates()) {
       for (SignalId input : gate.inputs) check(input, gate.line);
     }
     for (const NetPort& output : netlist_.outputs()) check(output.signal, output.line);
     for (const NetPort& read : netlist_.reads()) check(read.signal, read.line);
-    return first;
+    std::vector<LineError> undriven;
+    for (SignalId signal = 0; signal < first_use.size(); ++signal) {
+      if (first_use[signal] == 0) continue;
+      undriven.push_back({first_use[signal], QuoteName(signals()[signal].name) +
+                                                 " is used but neither driven nor declared as "
+                                                 "an input"});
+    }
+    std::stable_sort(undriven.begin(), undriven.end(),
+                     [](const LineError& a, const LineError& b) { return a.line < b.line; });
+    if (undriven.empty()) return std::nullopt;
+    if (!netlist_.undriven_allowed()) return undriven.front();
+    for (LineError& warning : undriven) {
+      warning.message += ": it stays undefined";
+      warnings.push_back(std::move(warning));
+    }
+    return std::nullopt;
   }
 
   // Depth first from every gate in file order, each gate placed after the
@@ -275,8 +292,8 @@ class TableBuilder {
 
 }  // namespace
 
-LineStatus BuildTables(Netlist& netlist, NetworkTables& tables) {
-  return TableBuilder(netlist).Build(tables);
+LineStatus BuildTables(Netlist& netlist, NetworkTables& tables, std::vector<LineError>& warnings) {
+  return TableBuilder(netlist).Build(tables, warnings);
 }
 
 void AppendTables(NetworkTables& tables, NetworkTables&& part) {

@@ -25,11 +25,13 @@ namespace gatesim {
 
 // Fills `tables` (expected empty) from `netlist`, adding the helpers of NOR
 // and XNOR to it and giving every helper its final name. Refuses, with the line to
-// blame: a name that holds "'" or is "typ"; a signal driven twice (a primary
-// input counts as driven); a signal read or listed as output that nothing
-// drives; a loop of gates, naming its signals. On an error `tables` is left
-// as it was.
-LineStatus BuildTables(Netlist& netlist, NetworkTables& tables);
+// blame: a name that holds "'" or is "typ"; a signal driven twice (at the
+// later line, naming the earlier; a primary input counts as driven); a
+// signal read or listed as output that nothing drives, unless the netlist
+// allows that, when it stays undefined and `warnings` gets it, once, at the
+// first line that uses it; a loop of gates, naming its signals. On an error
+// `tables` is left as it was.
+LineStatus BuildTables(Netlist& netlist, NetworkTables& tables, std::vector<LineError>& warnings);
 
 // Adds `part` to `tables` as a load would: every signal of `part` set to -1,
 // the name lists and the gates appended, and WorkGate holding the last gate

@@ -74,6 +74,7 @@ TEST_F(ImportCommand, AFaultInTheFileStopsTheCommandWithItsLine) {
   WriteFile(dir_.File("a b.bench"), "INPUT(a)\nOUTPUT(y)\n\ny = FOO(a)\n");
   WriteFile(dir_.File("latch.aag"), "aag 2 1 1 0 0\n2\n4 2\n");
   WriteFile(dir_.File("v"), "0");
+  WriteFile(dir_.File("empty.blif"), "# nothing\n");
   struct Case {
     const char* file;
     const char* message;
@@ -84,6 +85,8 @@ TEST_F(ImportCommand, AFaultInTheFileStopsTheCommandWithItsLine) {
        "elements; only combinational circuits can be imported\n"},
       {"missing.blif", "gatesim: missing.blif: No such file or directory\n"},
       {"'a b.bench'", "gatesim: 'a b.bench':4: unknown gate type 'FOO'\n"},
+      {"empty.blif",
+       "gatesim: empty.blif: no inputs, outputs or gates declared: nothing to import\n"},
   };
   for (const Case& c : cases) {
     Outcome run = Gatesim(dir_, std::string("--import ") + c.file + " -o out -r v");
@@ -139,6 +142,23 @@ TEST_F(ImportCommand, NoWriteReplacesTheImportedCircuit) {
   Outcome from_stdin = Gatesim(dir_, "--format bench --import - <c17.bench");
   EXPECT_EQ(from_stdin.status, 2);
   EXPECT_NE(from_stdin.err.find("--import cannot be '-'"), std::string::npos) << from_stdin.err;
+}
+
+TEST_F(ImportCommand, WarnsOfNetsThatNothingDrivesUnderW) {
+  WriteFile(dir_.File("u.blif"),
+            ".model m\n.inputs a\n.outputs y z\n.names u d\n0 1\n.names a y\n1 1\n.end\n");
+  WriteFile(dir_.File("v"), "0\n1");
+  Outcome quiet = Gatesim(dir_, "-q --import u.blif -o out -r v");
+  EXPECT_EQ(quiet.status, 0) << quiet.err;
+  EXPECT_EQ(quiet.err, "");
+  EXPECT_EQ(ReadFile(dir_.File("out")), "0-1\n1-1\n") << "z stays undefined";
+  Outcome warned = Gatesim(dir_, "-q -W --import u.blif -o out -r v");
+  EXPECT_EQ(warned.status, 0) << warned.err;
+  EXPECT_EQ(warned.err,
+            "u.blif:3: warning: 'z' is used but neither driven nor declared as an input: it stays "
+            "undefined\n"
+            "u.blif:4: warning: 'u' is used but neither driven nor declared as an input: it stays "
+            "undefined\n");
 }
 
 TEST_F(ImportCommand, ExhaustiveVectorsRefuseTooManyInputs) {

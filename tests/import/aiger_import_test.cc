@@ -123,10 +123,41 @@ TEST(AigerImport, FaultsNameTheFileAndLine) {
       {"aag 1 1 0 0 0\n2\ni0\n",
        "f.aig:3: syntax error in the symbol table: expected i<k>, o<k> "
        "NAME or a line 'c'"},
-      {"aag 1 1 0 1 0\n2\n2\ni0 y\no0 y\n", "f.aig:3: 'y' is driven twice (first at line 2)"},
+      // A name given twice shows at the symbol lines, the later one first.
+      {"aag 1 1 0 1 0\n2\n2\ni0 y\no0 y\n", "f.aig:5: 'y' is driven twice (first at line 4)"},
+      {"aag 2 2 0 0 0\n2\n4\ni0 a\ni1 a\n", "f.aig:5: 'a' is driven twice (first at line 4)"},
+      {"aig 2 2 0 0 0\ni0 a\ni1 a\n", "f.aig:3: 'a' is driven twice (first at line 2)"},
+      {"aag 1 1 0 1 0\n2\n2\no0 a\ni0 a\n", "f.aig:5: 'a' is driven twice (first at line 4)"},
+      // A cut file: every line up to the comment section ends with its line end.
+      {"aag 3 2 0 1 1\n2\n4\n6\n6 4 2",
+       "f.aig:5: the file ends inside this line (it has no line end)"},
+      {"aag 1 1 0 0 0", "f.aig:1: the file ends inside this line (it has no line end)"},
+      {"aag 1 1 0 1 0\n2\n3", "f.aig:3: the file ends inside this line (it has no line end)"},
+      {"aig 1 1 0 1 0\n2", "f.aig:2: the file ends inside this line (it has no line end)"},
+      {"aag 1 1 0 0 0\n2\ni0 ab", "f.aig:3: the file ends inside this line (it has no line end)"},
+      {std::string("aig 3 1 0 0 2\n\x02\x01\x02\x01i0 a", 22),
+       "f.aig:2: the file ends inside this line (it has no line end)"},
+      {std::string("aig 3 1 0 0 2\n\x02\x01\x02", 17),
+       "f.aig:2: AND gate 1 (literal 6): the file ends or a delta runs over 5 bytes"},
+      {"aag 1 1 0 0 0\n2\ni0 \n", "f.aig:3: the symbol table gives 'i0' an empty name"},
+      // Nothing declared, as in every format.
+      {"", "f.aig: no inputs, outputs or gates declared: nothing to import"},
+      {"aag 0 0 0 0 0\n", "f.aig: no inputs, outputs or gates declared: nothing to import"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ImportFault(c.text, CircuitFormat::kAiger), c.message) << c.text;
+  }
+}
+
+TEST(AigerImport, TheCommentSectionMayBeCut) {
+  NetworkTables whole = Imported(kAscii, CircuitFormat::kAiger);
+  const std::string ascii = kAscii;
+  for (std::size_t end : {ascii.find("\nc\n") + 2, ascii.find("\nc\n") + 8}) {
+    std::string shown;
+    EXPECT_TRUE(
+        testing::SameTables(Imported(ascii.substr(0, end), CircuitFormat::kAiger), whole, shown))
+        << end << "\n"
+        << shown;
   }
 }
 

@@ -43,6 +43,10 @@ TEST(BenchImport, EachGateTypeBecomesTheRecordsOfTheFourKnownTypes) {
       {"y = BUFF(a)", Gate("and", {"a"}, "y")},
       {"y = CONST0()", Gate("or", {}, "y")},
       {"y = CONST1( )", Gate("and", {}, "y")},
+      // ABC's constants (write_bench -l), with or without parentheses.
+      {"y = vdd", Gate("and", {}, "y")},
+      {"y = gnd  # ABC", Gate("or", {}, "y")},
+      {"y = GND ( )", Gate("or", {}, "y")},
       {"y = nand(a, b)", Gate("not", {"a", "b"}, "y")},
       {"  y=Xor ( a ,b )   # blanks anywhere", Gate("xor", {"a", "b"}, "y")},
       // A record holds a name once: repeats merge, or cancel in pairs for parity.
@@ -110,6 +114,16 @@ TEST(BenchImport, FaultsNameTheFileAndLine) {
       {"INPUT(a)\ny = NOT(a)\ny = BUF(a)\n", "f.bench:3: 'y' is driven twice (first at line 2)"},
       {"INPUT(a)\nINPUT(b)\na = NOT(b)\n", "f.bench:3: 'a' is driven twice (first at line 1)"},
       {"INPUT(a)\nINPUT(a)\n", "f.bench:2: 'a' is driven twice (first at line 1)"},
+      {"INPUT(a)\ny = NOT(a)\nINPUT(y)\n", "f.bench:3: 'y' is driven twice (first at line 2)"},
+      {"INPUT(a)\nINPUT(b)\nOUTPUT(n)\nn = LUT 0x2 ( a, b )\n",
+       "f.bench:4: LUT gates are not supported (write the .bench without LUTs, e.g. in ABC after "
+       "strash with write_bench -l)"},
+      {"INPUT(a)\ny = vd\n",
+       "f.bench:2: syntax error: expected INPUT(name), OUTPUT(name) or name = TYPE(inputs)"},
+      {"INPUT(a)\ny = vdd(a)\n", "f.bench:2: VDD takes no inputs, not 1"},
+      {"", "f.bench: no inputs, outputs or gates declared: nothing to import"},
+      {"# c17\n\n   # only comments\n",
+       "f.bench: no inputs, outputs or gates declared: nothing to import"},
       {"INPUT(a)\nOUTPUT(y)\ny = AND(a, b)\n",
        "f.bench:3: 'b' is used but neither driven nor declared as an input"},
       {"INPUT(a)\nOUTPUT(z)\n",

@@ -63,7 +63,8 @@ TEST(BlifImport, CoversBecomeAndOrNotNetworks) {
 TEST(BlifImport, ModelLinesMayContinueAndRepeat) {
   std::string shown;
   EXPECT_TRUE(testing::SameTables(
-      Imported(".inputs a \\\nb\n.inputs c\n.outputs y\n.names c y\n1 1\n", CircuitFormat::kBlif),
+      Imported(".inputs a \\\nb\n.inputs c\n.outputs y\n.names c y\n1 1\n.end\n",
+               CircuitFormat::kBlif),
       testing::Declared(kDeclared + Gate("and", {"c"}, "y"), {"a", "b", "c"}), shown))
       << shown;
 }
@@ -99,15 +100,53 @@ TEST(BlifImport, FaultsNameTheFileAndLine) {
       {".model n\n", "f.blif:4: a second model: only one model can be imported"},
       {".names a y\n1 1\n.names b y\n1 1\n", "f.blif:6: 'y' is driven twice (first at line 4)"},
       {".names a b\n1 1\n", "f.blif:4: 'b' is driven twice (first at line 2)"},
-      {"", "f.blif:3: 'y' is used but neither driven nor declared as an input"},
-      // Every column of a cover must be driven, also one that only don't-cares use.
-      {".names a q y\n1- 1\n", "f.blif:4: 'q' is used but neither driven nor declared as an input"},
-      {".names q y\n", "f.blif:4: 'q' is used but neither driven nor declared as an input"},
       {".names a q y\n11 1\n.names y q\n0 1\n", "f.blif:4: combinational loop: 'q' -> 'y' -> 'q'"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ImportFault(std::string(kModel) + c.body, CircuitFormat::kBlif), c.message) << c.body;
+    EXPECT_EQ(ImportFault(std::string(kModel) + c.body + ".end\n", CircuitFormat::kBlif), c.message)
+        << c.body;
   }
+}
+
+TEST(BlifImport, AModelEndsWithEndAndDeclaresSomething) {
+  struct Case {
+    std::string text;
+    const char* message;
+  } cases[] = {
+      // A cut file shows by its missing .end, at the line where it would be.
+      {std::string(kModel) + ".names a y\n1 1\n",
+       "f.blif:6: the file ends before .end, which closes the model: it may be cut short"},
+      {std::string(kModel) + ".names a",
+       "f.blif:4: the file ends before .end, which closes the model: it may be cut short"},
+      {"", "f.blif: no inputs, outputs or gates declared: nothing to import"},
+      {"# nothing\n\n", "f.blif: no inputs, outputs or gates declared: nothing to import"},
+      {".model m\n.end\n", "f.blif: no inputs, outputs or gates declared: nothing to import"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ImportFault(c.text, CircuitFormat::kBlif), c.message) << c.text;
+  EXPECT_EQ(ImportFault(std::string(kModel) + ".names a y\n1 1\n.end", CircuitFormat::kBlif), "")
+      << "the last line needs no line end";
+}
+
+// Yosys writes nets that nothing drives (`.names u d` with u never driven)
+// and reads them back: they stay undefined, each named once in a warning
+// at the first line that uses it.
+TEST(BlifImport, NetsThatNothingDrivesStayUndefined) {
+  const std::string text =
+      std::string(kModel) + ".names u b d\n11 1\n.names a q y\n1- 1\n.names u z\n0 1\n.end\n";
+  EXPECT_EQ(testing::ImportWarnings(text, CircuitFormat::kBlif),
+            (std::vector<std::string>{
+                "f.blif:4: 'u' is used but neither driven nor declared as an input: it stays "
+                "undefined",
+                "f.blif:6: 'q' is used but neither driven nor declared as an input: it stays "
+                "undefined"}));
+  NetworkTables tables = Imported(text, CircuitFormat::kBlif);
+  EXPECT_EQ(tables.InputNames, (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(testing::RunAllByName(tables, {"a", "b", "c"}), "0\n0\n0\n0\n1\n1\n1\n1\n");
+  for (const char* name : {"u", "q", "z"}) EXPECT_EQ(tables.Signals.at(name), kUndefined) << name;
+  EXPECT_EQ(testing::ImportWarnings(".model m\n.outputs y\n.end\n", CircuitFormat::kBlif),
+            std::vector<std::string>{"f.blif:2: 'y' is used but neither driven nor declared as "
+                                     "an input: it stays undefined"});
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ TEST(FixtureImport, EveryFormOfACircuitRunsLikeItsBenchFile) {
   } circuits[] = {
       {"mix", {"mix.aag", "mix.aig", "mix.abc.blif", "mix.sop.blif", "mix.yosys.blif"}},
       {"adder", {"adder.aag", "adder.aig", "adder.abc.blif", "adder.sop.blif", "adder.yosys.blif"}},
-      {"ports", {"ports.aag", "ports.aig", "ports.yosys.blif"}},
+      {"ports", {"ports.aag", "ports.aig", "ports.yosys.blif", "ports.abc.bench"}},
   };
   for (const Circuit& circuit : circuits) {
     NetworkTables reference = ImportFixture(std::string(circuit.name) + ".bench");
@@ -59,6 +59,31 @@ TEST(FixtureImport, TheAdderAdds) {
                 std::to_string((sum >> 2) & 1) + "\n";
   }
   EXPECT_EQ(lines, expected);
+}
+
+TEST(FixtureImport, LutGatesAreRefusedByName) {
+  NetworkTables tables;
+  ImportStatus error =
+      ImportCircuit(tables, GATESIM_IMPORT_FIXTURES "/mix.lut.bench", CircuitFormat::kBench);
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->line, 9u);
+  EXPECT_EQ(error->message,
+            "LUT gates are not supported (write the .bench without LUTs, e.g. in ABC after strash "
+            "with write_bench -l)");
+}
+
+TEST(FixtureImport, ANetThatNothingDrivesStaysUndefined) {
+  NetworkTables tables;
+  std::vector<ImportWarning> warnings;
+  ImportStatus error = ImportCircuit(tables, GATESIM_IMPORT_FIXTURES "/undriven.yosys.blif",
+                                     CircuitFormat::kBlif, &warnings);
+  ASSERT_FALSE(error) << error->Message();
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].line, 9u);
+  EXPECT_EQ(warnings[0].message,
+            "'u' is used but neither driven nor declared as an input: it stays undefined");
+  // y = a | u reads the undefined u and so stays undefined (-1); z = a & b.
+  EXPECT_EQ(testing::RunAllByName(tables, {"a", "b"}), "-10\n-10\n-10\n-11\n");
 }
 
 }  // namespace

@@ -27,13 +27,30 @@ NetworkTables Imported(const std::string& text, CircuitFormat format) {
   return tables;
 }
 
+namespace {
+
+std::string FileFor(CircuitFormat format) {
+  return format == CircuitFormat::kBench   ? "f.bench"
+         : format == CircuitFormat::kAiger ? "f.aig"
+                                           : "f.blif";
+}
+
+}  // namespace
+
 std::string ImportFault(const std::string& text, CircuitFormat format) {
-  const char* extension = format == CircuitFormat::kBench   ? "bench"
-                          : format == CircuitFormat::kAiger ? "aig"
-                                                            : "blif";
   NetworkTables tables;
-  ImportStatus error = ImportCircuitText(tables, text, format, std::string("f.") + extension);
+  ImportStatus error = ImportCircuitText(tables, text, format, FileFor(format));
   return error ? error->Message() : "";
+}
+
+std::vector<std::string> ImportWarnings(const std::string& text, CircuitFormat format) {
+  NetworkTables tables;
+  std::vector<ImportWarning> warnings;
+  ImportStatus error = ImportCircuitText(tables, text, format, FileFor(format), &warnings);
+  EXPECT_FALSE(error) << error->Message();
+  std::vector<std::string> shown;
+  for (const ImportWarning& warning : warnings) shown.push_back(warning.Message());
+  return shown;
 }
 
 std::string RunAllByName(NetworkTables& tables, const std::vector<std::string>& names) {

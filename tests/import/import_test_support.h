@@ -30,6 +30,10 @@ NetworkTables Imported(const std::string& text, CircuitFormat format);
 // when it succeeds.
 std::string ImportFault(const std::string& text, CircuitFormat format);
 
+// The warnings (as "f.EXT:LINE: MESSAGE") of importing `text`, which must
+// succeed.
+std::vector<std::string> ImportWarnings(const std::string& text, CircuitFormat format);
+
 // Every assignment of 0/1 to the inputs named in `names` (first name the
 // most significant bit), run on `tables` with each vector laid out in the
 // order of the tables' own InputNames: the output lines.
