@@ -54,7 +54,7 @@ TEST_F(ImportCommand, FormatComesFromTheNameOrFromFormat) {
   WriteFile(dir_.File("v"), "0\n1");
   Outcome unknown = Gatesim(dir_, "--import c17.txt -o out -r v");
   EXPECT_EQ(unknown.status, 2);
-  EXPECT_NE(unknown.err.find("gatesim: --import 'c17.txt': the format is not known from the "
+  EXPECT_NE(unknown.err.find("gatesim: --import c17.txt: the format is not known from the "
                              "file name; give --format bench, aiger or blif before it"),
             std::string::npos)
       << unknown.err;
