@@ -7,7 +7,7 @@ namespace gatesim {
 namespace {
 
 const std::vector<OptionName> kOptions = {
-    {"quiet", 'q', false},   {"load", 'l', true},   {"expect", 'e', true},
+    {"quiet", 'q', false},    {"load", 'l', true},    {"expect", 'e', true},
     {"explain", '\0', false}, {"import", '\0', true}, {"exhaustive-vectors", '\0', true},
 };
 
@@ -34,8 +34,11 @@ TEST(GnuOptions, SpellsOutWhatGetoptAcceptsAndNamesWhatItRefuses) {
        "",
        "",
        "option '--e' is ambiguous; possibilities: '--expect' '--explain' '--exhaustive-vectors'"},
-      {{"--ex=x"}, "", "", "option '--ex=x' is ambiguous; possibilities: '--expect' '--explain' "
-                           "'--exhaustive-vectors'"},
+      {{"--ex=x"},
+       "",
+       "",
+       "option '--ex=x' is ambiguous; possibilities: '--expect' '--explain' "
+       "'--exhaustive-vectors'"},
       {{"--quiet=1"}, "", "", "option '--quiet' doesn't allow an argument"},
       {{"-q", "--load"}, "", "", "option '--load' requires an argument"},
       {{"-ql"}, "", "", "option requires an argument -- 'l'"},

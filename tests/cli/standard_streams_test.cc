@@ -153,8 +153,7 @@ TEST_F(StandardStreams, DumpIntoAReaderThatIsGoneIsAnError) {
   for (std::vector<const char*> args :
        {std::vector<const char*>{"-l", "P", "-d"}, {"-l", "P", "-r", "v.txt", "-d"}}) {
     EXPECT_EQ(RunIntoClosedPipe(dir_, args), 1) << args.size();
-    EXPECT_EQ(ReadFile(dir_.File("err")), "gatesim: standard output: Broken pipe\n")
-        << args.size();
+    EXPECT_EQ(ReadFile(dir_.File("err")), "gatesim: standard output: Broken pipe\n") << args.size();
   }
 }
 
