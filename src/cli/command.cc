@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <string>
 
 #include "cli/file_roles.h"
@@ -20,7 +21,7 @@
 #include "import/vector_writer.h"
 #include "io/file_identity.h"
 #include "io/input_file.h"
-#include "io/quoting.h"
+#include "io/stream_names.h"
 #include "io/text_input.h"
 #include "network/description_reader.h"
 #include "network/table_dump.h"
@@ -34,14 +35,14 @@ constexpr int kMismatch = 3;
 
 FileStatus FlushOut(std::FILE* out) {
   if (std::fflush(out) != 0 || std::ferror(out)) {
-    return StreamErrorFromErrno("standard output", errno);
+    return StreamErrorFromErrno(kStandardOutput, errno);
   }
   return std::nullopt;
 }
 
 FileStatus WriteOut(std::FILE* out, const std::string& text) {
   if (std::fwrite(text.data(), 1, text.size(), out) != text.size()) {
-    return StreamErrorFromErrno("standard output", errno);
+    return StreamErrorFromErrno(kStandardOutput, errno);
   }
   return std::nullopt;
 }
@@ -63,10 +64,6 @@ class Observers : public VectorObserver {
   std::vector<VectorObserver*> observers_;
 };
 
-constexpr const char* kStandardInput = "standard input";
-constexpr const char* kStandardOutput = "standard output";
-constexpr const char* kStdioName = "-";
-
 // The state that actions pass on to the actions after them.
 struct Session {
   Session(NetworkTables& tables_in, std::FILE* out_in, std::FILE* err_in)
@@ -87,13 +84,11 @@ struct Session {
   bool any_mismatch = false;
   bool out_closed = false;              // the reader of standard output went away
   bool tables_read_later = true;        // by an action after the current one
-  std::vector<RoleFile> descriptions;   // and imported circuits: what later writes must spare
   std::string format = kDefaultFormat;  // of the imports that follow
   std::uint64_t vector_count = kDefaultVectorCount;
   std::uint64_t seed = kDefaultSeed;
 
   FileStatus Import(const std::string& file) {
-    descriptions.push_back({"circuit file", file, IdentifyPath(file)});
     std::vector<ImportWarning> found;  // asked for with -W only
     ImportStatus error =
         ImportCircuit(tables, file, *ChooseFormat(format, file), warnings ? &found : nullptr);
@@ -103,16 +98,11 @@ struct Session {
       }
       return std::nullopt;
     }
-    // Location() is quoted already; as a stream's name it is shown as it stands.
+    // Location() is quoted already.
     return FileError{error->Location(), error->message, true};
   }
 
-  // A vector file never replaces a description or circuit that was read.
   FileStatus WriteVectors(const Action& action) {
-    if (std::optional<FileError> clash = FindRoleClash(
-            {{"vector file written", action.file, IdentifyPath(action.file)}}, descriptions)) {
-      return clash;
-    }
     const std::size_t width = tables.InputNames.size();
     return action.kind == Action::Kind::kRandomVectors
                ? WriteRandomVectors(action.file, width, vector_count, seed)
@@ -143,10 +133,8 @@ struct Session {
   // Loads like the plain load, and with -W reports on `err` what in the
   // text reads differently from what its author probably meant.
   FileStatus Load(const std::string& file) {
-    const bool from_stdin = file == kStdioName;
-    const std::string name = from_stdin ? kStandardInput : file;
-    descriptions.push_back(
-        {"description", name, from_stdin ? IdentifyDescriptor(STDIN_FILENO) : IdentifyPath(file)});
+    const bool from_stdin = file == kStdioArgument;
+    const std::string name = from_stdin ? std::string(kStandardInput) : file;
     std::string text;
     FileStatus error =
         from_stdin ? ReadTextDescriptor(STDIN_FILENO, name, text) : ReadTextFile(file, text);
@@ -180,38 +168,16 @@ struct Session {
     RunFiles files{vector_file, output_path, options};
     files.options.tables_read_after = tables_read_later;
     if (out_closed) files.options.echo = nullptr;
-    if (vector_file == kStdioName) {
+    if (vector_file == kStdioArgument) {
       files.vectors = kStandardInput;
       files.options.input_descriptor = STDIN_FILENO;
     }
-    if (output_path == kStdioName) {
+    if (output_path == kStdioArgument) {
       files.output = kStandardOutput;
       files.options.output_descriptor = fileno(out);
       files.options.echo = nullptr;  // the lines go there once
     }
     return files;
-  }
-
-  std::optional<FileError> FindClash(const RunFiles& files) const {
-    auto identify = [](const std::string& name, int descriptor) {
-      return descriptor >= 0 ? IdentifyDescriptor(descriptor) : IdentifyPath(name);
-    };
-    std::vector<RoleFile> written = {{"output file", files.output,
-                                      identify(files.output, files.options.output_descriptor),
-                                      files.options.output_descriptor >= 0}};
-    if (!vcd_path.empty()) written.push_back({"VCD file", vcd_path, IdentifyPath(vcd_path)});
-    if (files.options.echo) {
-      written.push_back(
-          {"copy on standard output", kStandardOutput, IdentifyDescriptor(fileno(out)), true});
-    }
-    std::vector<RoleFile> read = descriptions;
-    read.push_back({"vector file", files.vectors,
-                    identify(files.vectors, files.options.input_descriptor),
-                    files.options.input_descriptor >= 0});
-    if (!expected_path.empty()) {
-      read.push_back({"expected file", expected_path, IdentifyPath(expected_path)});
-    }
-    return FindRoleClash(written, read);
   }
 
   // One run, with the progress line of long runs and the --stats summary.
@@ -257,36 +223,36 @@ struct Session {
     return run;
   }
 
-  FileStatus Check(const RunFiles& files) {
+  FileStatus Check(const RunFiles& files, const RunResult& run) {
     if (FileStatus error = FlushOut()) return error;
-    // Standard input cannot be read again for the vectors' places.
-    std::string vectors = files.options.input_descriptor < 0 ? files.vectors : std::string();
-    ExpectedCheck check = CheckExpected(
-        {vectors, files.output, expected_path}, tables.OutputNames, tables.InputNames.size(),
-        [this](const std::string& line) { std::fprintf(err, "%s\n", line.c_str()); });
+    // What cannot be read twice (standard input, a pipe, a FIFO) is not
+    // opened again for the vectors' places; the run tells which vector
+    // started at the end of the file.
+    const bool placed = files.options.input_descriptor < 0 && CanReadAgain(files.vectors);
+    const std::size_t input_count = tables.InputNames.size();
+    ExpectedFiles expected{placed ? files.vectors : std::string(), files.output, expected_path,
+                           VectorAtEnd(run.input_characters, run.counts.vectors, input_count)};
+    ExpectedCheck check =
+        CheckExpected(expected, tables.OutputNames, input_count,
+                      [this](const std::string& line) { std::fprintf(err, "%s\n", line.c_str()); });
     if (check.error) return check.error;
-    std::string summary = "gatesim: " + QuoteFileName(expected_path) + ": " +
-                          std::to_string(check.compared) + " vectors compared, " +
-                          std::to_string(check.mismatched) + " mismatched";
-    if (check.not_compared > 0) {
-      summary += ", " + std::to_string(check.not_compared) +
-                 " not compared (the vector at the end of the file)";
-    }
-    if (check.surplus_lines > 0) {
-      summary += ", " + std::to_string(check.surplus_lines) + " expected lines without a vector";
-    }
-    std::fprintf(err, "%s\n", summary.c_str());
+    std::fprintf(err, "gatesim: %s\n", FormatExpectedSummary(expected_path, check).c_str());
     any_mismatch = any_mismatch || !check.Passed();
     return std::nullopt;
   }
 
   FileStatus Run(const std::string& vector_file) {
     RunFiles files = Resolve(vector_file);
-    if (std::optional<FileError> clash = FindClash(files)) return clash;
+    // The expected file is known to be there before the output file is
+    // touched; it is not opened to find out, which would wait for a FIFO's
+    // writer.
+    if (!expected_path.empty()) {
+      if (FileStatus error = CheckReadable(expected_path)) return error;
+    }
     RunResult run =
         explain || !vcd_path.empty() ? ObservedRun(files) : TimedRun(files, files.options);
     if (run.error || expected_path.empty()) return run.error;
-    return Check(files);
+    return Check(files, run);
   }
 
   // Standard output after its reader went away is left alone: what is still
@@ -321,8 +287,8 @@ struct Session {
       case Action::Kind::kRun:
         if (warnings) {
           WarnBeforeRun(
-              action.file == kStdioName ? kStandardInput : action.file, description_loaded,
-              tables.InputNames.size(),
+              action.file == kStdioArgument ? std::string(kStandardInput) : action.file,
+              description_loaded, tables.InputNames.size(),
               [this](const std::string& line) { std::fprintf(err, "%s\n", line.c_str()); });
         }
         return Run(action.file);
@@ -382,6 +348,13 @@ int RunCommand(const CommandLine& command, NetworkTables& tables, std::FILE* out
   session.show_progress = show_progress;
 
   const std::vector<Action>& actions = command.actions;
+  // Every role is checked before the first action, so that a refused
+  // command leaves every file as it was.
+  const CommandStreams streams{IdentifyDescriptor(STDIN_FILENO), IdentifyDescriptor(fileno(out)),
+                               !command.quiet};
+  if (std::optional<FileError> clash = FindRoleClash(actions, streams)) {
+    return ReportFailure(out, err, *clash);
+  }
   for (std::size_t i = 0; i < actions.size(); ++i) {
     const Action& action = actions[i];
     session.tables_read_later = std::any_of(actions.begin() + static_cast<std::ptrdiff_t>(i) + 1,
@@ -396,7 +369,15 @@ int RunCommand(const CommandLine& command, NetworkTables& tables, std::FILE* out
 int GatesimMain(int argc, const char* const* argv) {
   ParseOutcome parsed = ParseCommandLine(argc, argv);
   if (!parsed.command) {
-    std::fputs(parsed.message.c_str(), parsed.message_is_error ? stderr : stdout);
+    if (parsed.message_is_error) {
+      std::fputs(parsed.message.c_str(), stderr);
+      return parsed.exit_status;
+    }
+    // The help or the version: losing it is an error, as for GNU tools.
+    if (std::fputs(parsed.message.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+      std::fprintf(stderr, "gatesim: write error: %s\n", std::strerror(errno));
+      return kFileFailure;
+    }
     return parsed.exit_status;
   }
   // The process ends right after the actions: freeing millions of map nodes

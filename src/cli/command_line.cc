@@ -7,8 +7,10 @@
 #include <map>
 #include <sstream>
 
+#include "cli/gnu_options.h"
 #include "gatesim_version.h"
 #include "import/circuit_import.h"
+#include "io/quoting.h"
 
 namespace gatesim {
 namespace {
@@ -19,19 +21,28 @@ constexpr const char* kSynopsis =
     "Usage: gatesim [-q] [-W] [--explain] [--stats] ACTION... [-- VECTOR_FILE...]\n";
 
 constexpr const char* kDescription =
-    "gatesim: simulate a network of logic gates with the values -1 (undefined), 0 and 1.\n"
-    "The actions run in the order given, on one set of tables, as the window's buttons do.\n";
+    "gatesim: simulate a network of logic gates with the values -1 (undefined),\n"
+    "0 and 1. The actions run in the order given, on one set of tables, as the\n"
+    "window's buttons do.\n";
 
 constexpr const char* kFooter = R"(
 Actions may repeat and run in the order given; at least one is required.
+Repeat the option for each file: -r a.vec -r b.vec. A long option may be
+shortened to any prefix that names it alone.
+
 The whole command line is checked before any action runs. --output, --expect
-and --vcd apply to the runs that follow them, so they must come before a run.
+and --vcd apply to the runs that follow them, --format to the imports that
+follow it, --count and --seed to the --random-vectors that follow them, so
+each must come before an action it applies to.
 A FILE of "-" is standard input for --load and --run (once per command) and
 standard output for --output; after "--", every argument is a vector file to
 run, even one that starts with "-".
 
-Within one command no run writes a file that it or an earlier action reads,
-and a run's output, VCD and expected files are three different files.
+No run and no vector write (--random-vectors, --exhaustive-vectors) writes a
+file that it or an earlier action reads (a description, a circuit, a vector
+file or an expected file), and a run's output, VCD and expected files are
+three different files; a command that would is refused before anything is
+written (exit status 1).
 
 Expected outputs (--expect): each line holds one entry per output, "0", "1",
 "-1" or "x" (any value); each mismatch is reported on standard error with the
@@ -48,19 +59,65 @@ after the last, so a run reads exactly the vectors written.
 
 Exit status:
   0  every action was carried out (and every checked run matched)
-  1  a file could not be opened, read, written or imported (later actions are not run)
+  1  a file could not be opened, read, written or imported (later actions
+     are not run)
   2  usage error (nothing was run)
   3  a run did not match its expected outputs (everything else succeeded)
 
 Examples:
   gatesim --load 'Popis site.txt' --output Vystup.txt --run Vstupy.txt
   gatesim --import c17.bench --exhaustive-vectors all.vec --run all.vec
-  gatesim --import c6288.bench --count 10000 --random-vectors vec.txt --run vec.txt)";
+  gatesim --import c6288.bench --count 10000 --random-vectors vec.txt -r vec.txt)";
 
-// CLI11's help with gatesim's own synopsis line.
+constexpr std::size_t kHelpWidth = 80;
+constexpr std::size_t kDescriptionColumn = 29;
+
+// `text` broken at blanks into lines of at most `width` characters, every
+// line but the first indented by `indent` blanks.
+std::string Wrap(const std::string& text, std::size_t indent, std::size_t width) {
+  std::string wrapped, line;
+  std::istringstream words(text);
+  std::string word;
+  while (words >> word) {
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      wrapped += line + "\n" + std::string(indent, ' ');
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+  }
+  return wrapped + line;
+}
+
+// "  -l, --load FILE" and its description from column kDescriptionColumn,
+// wrapped to kHelpWidth: the layout help2man and the bash completion read.
+std::string OptionHelp(const CLI::Option& option) {
+  std::string names = "  ";
+  names += option.get_snames().empty() ? "    " : "-" + option.get_snames()[0] + ", ";
+  names += "--" + option.get_lnames().at(0);
+  if (option.get_items_expected_min() > 0) {
+    std::string type = option.get_type_name();
+    names += " " + type.substr(0, type.find(':'));
+  }
+  names += names.size() + 2 <= kDescriptionColumn
+               ? std::string(kDescriptionColumn - names.size(), ' ')
+               : "\n" + std::string(kDescriptionColumn, ' ');
+  return names +
+         Wrap(option.get_description(), kDescriptionColumn, kHelpWidth - kDescriptionColumn) + "\n";
+}
+
+// The whole help, laid out as GNU tools lay it out; --help and --version
+// come last.
 class GatesimFormatter : public CLI::Formatter {
  public:
-  std::string make_usage(const CLI::App*, std::string) const override { return kSynopsis; }
+  std::string make_help(const CLI::App* app, std::string, CLI::AppFormatMode) const override {
+    std::string help = std::string(kSynopsis) + kDescription + "\nOptions:\n";
+    std::string last;
+    for (const CLI::Option* option : app->get_options()) {
+      const std::string& name = option->get_lnames().at(0);
+      (name == "help" || name == "version" ? last : help) += OptionHelp(*option);
+    }
+    return help + last + kFooter + "\n";
+  }
 };
 
 // The options that become actions, in the order CLI11 saw them.
@@ -111,8 +168,9 @@ void DeclareVectorFileOptions(CLI::App& app, ActionOptions& actions) {
 
 void DeclareOptions(CLI::App& app, CommandLine& command, ActionOptions& actions) {
   app.formatter(std::make_shared<GatesimFormatter>());
-  app.footer(kFooter);
-  app.set_version_flag("--version", std::string("gatesim ") + kGatesimVersion);
+  app.set_help_flag("-h,--help", "print this help and exit");
+  app.set_version_flag("--version", std::string("gatesim ") + kGatesimVersion,
+                       "print the version and exit");
   app.add_flag("-q,--quiet", command.quiet, "do not copy output lines to standard output");
   app.add_flag("-W,--warnings", command.warnings,
                "report what a load or a run reads differently than meant (FILE:LINE:COLUMN)");
@@ -202,15 +260,48 @@ std::string CheckImportSettings(const std::vector<Action>& actions) {
     }
     if (action.kind == Action::Kind::kFormat) format = action.file;
     if (action.kind == Action::Kind::kImport && !ChooseFormat(format, action.file)) {
-      return "--import '" + action.file +
-             "': the format is not known from the file name; give --format bench, aiger or blif "
+      return "--import " + QuoteFileName(action.file) +
+             ": the format is not known from the file name; give --format bench, aiger or blif "
              "before it";
     }
     std::uint64_t value = 0;
     if ((action.kind == Action::Kind::kCount || action.kind == Action::Kind::kSeed) &&
         !ParseWholeNumber(action.file, value)) {
-      return std::string(LongName(action.kind)) + " '" + action.file +
-             "' is not a whole number from 0 to 18446744073709551615";
+      return std::string(LongName(action.kind)) + " " + QuoteName(action.file) +
+             " is not a whole number from 0 to 18446744073709551615";
+    }
+  }
+  return {};
+}
+
+// A setting that stands after the last action it applies to, such as
+// "--output o.txt stands after the last --run and applies to no run";
+// empty when every setting applies to some action.
+std::string CheckSettingsApply(const std::vector<Action>& actions) {
+  using Kind = Action::Kind;
+  struct Applies {
+    Kind setting;
+    Kind action;
+    const char* none;  // what it then applies to
+  };
+  static constexpr Applies kApplies[] = {
+      {Kind::kOutput, Kind::kRun, "no run"},
+      {Kind::kExpect, Kind::kRun, "no run"},
+      {Kind::kVcd, Kind::kRun, "no run"},
+      {Kind::kFormat, Kind::kImport, "no import"},
+      {Kind::kCount, Kind::kRandomVectors, "no vector write"},
+      {Kind::kSeed, Kind::kRandomVectors, "no vector write"},
+  };
+  for (const Applies& rule : kApplies) {
+    auto last_use = std::find_if(actions.rbegin(), actions.rend(),
+                                 [&](const Action& a) { return a.kind == rule.action; });
+    for (auto after = actions.rbegin(); after != last_use; ++after) {
+      if (after->kind != rule.setting) continue;
+      // Output, expected and VCD files are file names; the others values.
+      const bool file = rule.action == Kind::kRun;
+      return std::string(LongName(after->kind)) + " " +
+             (file ? QuoteFileName(after->file) : QuoteName(after->file)) +
+             " stands after the last " + LongName(rule.action) + " and applies to " + rule.none;
     }
   }
   return {};
@@ -221,21 +312,13 @@ std::string CheckImportSettings(const std::vector<Action>& actions) {
 std::string CheckActions(const std::vector<Action>& actions) {
   if (actions.empty()) return "no action given";
   if (std::string problem = CheckImportSettings(actions); !problem.empty()) return problem;
-  auto last_run = std::find_if(actions.rbegin(), actions.rend(),
-                               [](const Action& a) { return a.kind == Action::Kind::kRun; });
-  for (auto after = actions.rbegin(); after != last_run; ++after) {
-    if (after->kind == Action::Kind::kOutput || after->kind == Action::Kind::kExpect ||
-        after->kind == Action::Kind::kVcd) {
-      return std::string(LongName(after->kind)) + " '" + after->file +
-             "' stands after the last --run and applies to no run";
-    }
-  }
+  if (std::string problem = CheckSettingsApply(actions); !problem.empty()) return problem;
   std::string output, expected;
   for (const Action& action : actions) {
     if (action.kind == Action::Kind::kOutput) output = action.file;
     if (action.kind == Action::Kind::kExpect) expected = action.file;
     if (action.kind == Action::Kind::kRun && output == "-" && !expected.empty()) {
-      return "--expect '" + expected + "' needs an output file to read back, not '-'";
+      return "--expect " + QuoteFileName(expected) + " needs an output file to read back, not '-'";
     }
   }
   int standard_input_reads = 0;
@@ -259,16 +342,15 @@ ParseOutcome UsageError(const std::string& message) {
   return outcome;
 }
 
-// The position of the "--" that ends the options, or argc. An option that
-// takes a value takes the next argument whatever it is, "--" included; the
-// declared options say which those are.
-int EndOfOptions(const CLI::App& app, int argc, const char* const* argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--") == 0) return i;
-    const CLI::Option* option = app.get_option_no_throw(argv[i]);
-    if (option && option->get_items_expected_min() > 0) ++i;
+// The options as GNU getopt_long would see them.
+std::vector<OptionName> OptionNames(const CLI::App& app) {
+  std::vector<OptionName> names;
+  for (const CLI::Option* option : app.get_options()) {
+    OptionName name{option->get_lnames().at(0), '\0', option->get_items_expected_min() > 0};
+    if (!option->get_snames().empty()) name.short_name = option->get_snames()[0][0];
+    names.push_back(name);
   }
-  return argc;
+  return names;
 }
 
 }  // namespace
@@ -285,9 +367,24 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
   ActionOptions options;
   DeclareOptions(app, command, options);
 
-  const int end_of_options = EndOfOptions(app, argc, argv);
+  SpelledOut spelled = SpellOutOptions(OptionNames(app), argc, argv);
+  if (!spelled.error.empty()) return UsageError(spelled.error);
+  std::vector<const char*> arguments = {argc > 0 ? argv[0] : "gatesim"};
+  // CLI11 takes "--name=" for a name without a value; an empty value goes
+  // as an argument of its own, which it takes whatever it holds.
+  std::vector<std::string> split;
+  split.reserve(spelled.arguments.size() * 2);
+  for (const std::string& argument : spelled.arguments) {
+    if (argument.starts_with("--") && argument.ends_with("=")) {
+      split.push_back(argument.substr(0, argument.size() - 1));
+      split.emplace_back();
+    } else {
+      split.push_back(argument);
+    }
+  }
+  for (const std::string& argument : split) arguments.push_back(argument.c_str());
   try {
-    app.parse(end_of_options, argv);
+    app.parse(static_cast<int>(arguments.size()), arguments.data());
   } catch (const CLI::ParseError& error) {
     if (error.get_exit_code() != 0) return UsageError(error.what());
     std::ostringstream out, err;
@@ -295,8 +392,8 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
     return ParseOutcome{std::nullopt, out.str(), false, 0};
   }
   command.actions = ActionsInOrder(app, options);
-  for (int i = end_of_options + 1; i < argc; ++i) {
-    command.actions.push_back({Action::Kind::kRun, argv[i]});
+  for (const std::string& file : spelled.after_end) {
+    command.actions.push_back({Action::Kind::kRun, file});
   }
   if (std::string problem = CheckActions(command.actions); !problem.empty()) {
     return UsageError(problem);

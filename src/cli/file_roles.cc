@@ -1,18 +1,26 @@
 #include "cli/file_roles.h"
 
+#include <string>
+
+#include "cli/command.h"
+#include "io/stream_names.h"
+
 namespace gatesim {
 namespace {
 
+struct RoleFile {
+  std::string role;  // "output file", "vector file", ...
+  std::string name;  // as given, or a stream's name
+  FileIdentity identity;
+};
+
 FileError Clash(const RoleFile& written, const RoleFile& other) {
   return FileError{written.name,
-                   "Is both the " + written.role + " and the " + other.role + "; left as it was",
-                   written.is_stream};
+                   "Is both the " + written.role + " and the " + other.role + "; left as it was"};
 }
 
-}  // namespace
-
-std::optional<FileError> FindRoleClash(const std::vector<RoleFile>& written,
-                                       const std::vector<RoleFile>& read) {
+std::optional<FileError> FindClash(const std::vector<RoleFile>& written,
+                                   const std::vector<RoleFile>& read) {
   for (std::size_t w = 0; w < written.size(); ++w) {
     for (const RoleFile& other : read) {
       if (SameFile(written[w].identity, other.identity)) return Clash(written[w], other);
@@ -20,6 +28,85 @@ std::optional<FileError> FindRoleClash(const std::vector<RoleFile>& written,
     for (std::size_t v = w + 1; v < written.size(); ++v) {
       if (SameFile(written[w].identity, written[v].identity)) return Clash(written[w], written[v]);
     }
+  }
+  return std::nullopt;
+}
+
+// The settings in force and the files read so far, as the actions leave them.
+class RoleWalk {
+ public:
+  explicit RoleWalk(const CommandStreams& streams) : streams_(streams) {}
+
+  std::optional<FileError> Take(const Action& action) {
+    switch (action.kind) {
+      case Action::Kind::kLoad:
+        read_.push_back(Reading("description", action.file));
+        return std::nullopt;
+      case Action::Kind::kImport:
+        read_.push_back(Reading("circuit file", action.file));
+        return std::nullopt;
+      case Action::Kind::kOutput:
+        output_ = action.file;
+        return std::nullopt;
+      case Action::Kind::kExpect:
+        expected_ = action.file;
+        return std::nullopt;
+      case Action::Kind::kVcd:
+        vcd_ = action.file;
+        return std::nullopt;
+      case Action::Kind::kRandomVectors:
+      case Action::Kind::kExhaustiveVectors:
+        return FindClash({{"vector file written", action.file, IdentifyPath(action.file)}}, read_);
+      case Action::Kind::kRun:
+        return Run(action.file);
+      default:
+        return std::nullopt;
+    }
+  }
+
+ private:
+  RoleFile Reading(const std::string& role, const std::string& file) const {
+    if (file == kStdioArgument) return {role, std::string(kStandardInput), streams_.input};
+    return {role, file, IdentifyPath(file)};
+  }
+
+  std::optional<FileError> Run(const std::string& vector_file) {
+    std::vector<RoleFile> written;
+    if (output_ == kStdioArgument) {
+      written.push_back({"output file", std::string(kStandardOutput), streams_.output});
+    } else {
+      written.push_back({"output file", output_, IdentifyPath(output_)});
+    }
+    if (!vcd_.empty()) written.push_back({"VCD file", vcd_, IdentifyPath(vcd_)});
+    if (streams_.copy && output_ != kStdioArgument) {
+      written.push_back({"copy on standard output", std::string(kStandardOutput), streams_.output});
+    }
+    std::vector<RoleFile> read = {Reading("vector file", vector_file)};
+    if (!expected_.empty()) read.push_back(Reading("expected file", expected_));
+    const std::size_t own = read.size();
+    read.insert(read.end(), read_.begin(), read_.end());
+    if (std::optional<FileError> clash = FindClash(written, read)) return clash;
+    for (std::size_t i = 0; i < own; ++i) {
+      read[i].role += " of an earlier run";
+      read_.push_back(read[i]);
+    }
+    return std::nullopt;
+  }
+
+  const CommandStreams& streams_;
+  std::vector<RoleFile> read_;  // by the actions so far
+  std::string output_ = kDefaultOutputFile;
+  std::string expected_;  // empty: no check
+  std::string vcd_;       // empty: no waveform
+};
+
+}  // namespace
+
+std::optional<FileError> FindRoleClash(const std::vector<Action>& actions,
+                                       const CommandStreams& streams) {
+  RoleWalk walk(streams);
+  for (const Action& action : actions) {
+    if (std::optional<FileError> clash = walk.Take(action)) return clash;
   }
   return std::nullopt;
 }

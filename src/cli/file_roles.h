@@ -1,29 +1,33 @@
 // The files one command reads and writes, by role, and the rule that keeps
-// a command from destroying its own input: no run writes a file that an
-// earlier load, the run's vector file or the expected file in force reads,
-// and no two of the files a run writes (output, waveform, the copy on
-// standard output) are one file.
+// a command from destroying its own input: no run and no vector write
+// (--random-vectors, --exhaustive-vectors) writes a file that it or an
+// earlier action reads (a description, an imported circuit, a run's vector
+// file or expected file), and no two of the files a run writes (output,
+// waveform, the copy on standard output) are one file. The actions are
+// walked in order before any of them runs, so a refused command has written
+// nothing.
 #pragma once
 
 #include <optional>
-#include <string>
 #include <vector>
 
+#include "cli/command_line.h"
 #include "io/file_error.h"
 #include "io/file_identity.h"
 
 namespace gatesim {
 
-struct RoleFile {
-  std::string role;  // "output file", "vector file", ...
-  std::string name;  // as given, or "standard input"/"standard output"
-  FileIdentity identity;
-  bool is_stream = false;  // standard input or output, shown unquoted
+// What "-" and the copy of the output lines lead to.
+struct CommandStreams {
+  FileIdentity input;   // standard input
+  FileIdentity output;  // standard output
+  bool copy = true;     // the runs copy their lines to standard output (no --quiet)
 };
 
 // The first clash, as "NAME: Is both the ROLE and the ROLE; left as it
-// was", naming the written file; nullopt when there is none.
-std::optional<FileError> FindRoleClash(const std::vector<RoleFile>& written,
-                                       const std::vector<RoleFile>& read);
+// was", naming the written file first; a role read by an earlier run says so
+// ("the vector file of an earlier run"). nullopt when there is none.
+std::optional<FileError> FindRoleClash(const std::vector<Action>& actions,
+                                       const CommandStreams& streams);
 
 }  // namespace gatesim

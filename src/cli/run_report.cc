@@ -55,4 +55,17 @@ std::string FormatRunStats(const std::string& file, const RunCounts& counts, dou
   return QuoteFileName(file) + ": " + text;
 }
 
+std::string FormatExpectedSummary(const std::string& expected_file, const ExpectedCheck& check) {
+  std::string summary = QuoteFileName(expected_file) + ": " + std::to_string(check.compared) +
+                        " vectors compared, " + std::to_string(check.mismatched) + " mismatched";
+  if (check.not_compared > 0) {
+    summary += ", " + std::to_string(check.not_compared) +
+               " not compared (the vector at the end of the file)";
+  }
+  if (check.surplus_lines > 0) {
+    summary += ", " + std::to_string(check.surplus_lines) + " expected lines without a vector";
+  }
+  return summary;
+}
+
 }  // namespace gatesim

@@ -1,11 +1,13 @@
 // What the command tells about a run on standard error: a progress line
-// while a long run goes on (only on a terminal), and the --stats summary.
+// while a long run goes on (only on a terminal), the --stats summary and the
+// summary of the --expect check.
 #pragma once
 
 #include <chrono>
 #include <cstdio>
 #include <string>
 
+#include "diagnostics/expected_check.h"
 #include "simulation/run_counts.h"
 
 namespace gatesim {
@@ -37,5 +39,10 @@ class ProgressDisplay {
 // Y gate evaluations/s; B vectors in blocks of 64 to 512, T of them three-valued,
 // O one at a time)": the paths are those of engine/parallel_evaluator.h.
 std::string FormatRunStats(const std::string& file, const RunCounts& counts, double seconds);
+
+// "EXPECTED: C vectors compared, M mismatched", then ", 1 not compared (the
+// vector at the end of the file)" and ", S expected lines without a vector"
+// when there are such.
+std::string FormatExpectedSummary(const std::string& expected_file, const ExpectedCheck& check);
 
 }  // namespace gatesim

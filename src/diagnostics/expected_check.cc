@@ -49,22 +49,16 @@ std::optional<std::vector<LogicValue>> ParseLine(const std::string& line, std::s
 
 std::string Show(LogicValue value) { return value == kAnyValue ? "x" : std::to_string(value); }
 
-// Where a vector starts in the vector file, and whether it starts at the
-// very end: the vector that a final line end leaves, every input -1.
-struct VectorPlace {
-  std::string where;  // "FILE:LINE:COLUMN"
-  bool at_end_of_file = false;
-};
-
-// Follows the vector file to tell where each vector starts.
+// Follows the vector file to tell where each vector starts:
+// "FILE:LINE:COLUMN".
 class VectorPositions {
  public:
   VectorPositions(TextInput& in, std::size_t width, std::string shown_path)
       : in_(in), width_(width), shown_path_(std::move(shown_path)) {}
 
   // The place of the next vector; then moves past it.
-  VectorPlace Next() {
-    VectorPlace place{shown_path_ + ":" + std::to_string(line_) + ":" + std::to_string(column_)};
+  std::string Next() {
+    std::string place = shown_path_ + ":" + std::to_string(line_) + ":" + std::to_string(column_);
     for (std::size_t i = 0; i < width_ && !in_.AtEnd(); ++i) {
       int c = in_.Get();
       if (c == '\n') {
@@ -72,8 +66,6 @@ class VectorPositions {
         column_ = 1;
       } else if (c != kEndOfFile) {
         ++column_;
-      } else if (i == 0) {
-        place.at_end_of_file = true;
       }
     }
     return place;
@@ -85,6 +77,26 @@ class VectorPositions {
   std::string shown_path_;
   std::uint64_t line_ = 1;
   std::uint64_t column_ = 1;
+};
+
+// The lines of the expected file, one ahead, so that a blank last line can
+// be left out.
+class ExpectedLines {
+ public:
+  explicit ExpectedLines(TextInput& in) : in_(in) { has_next_ = ReadLine(in_, next_); }
+
+  // The next line; false when none is left.
+  bool Next(std::string& line) {
+    if (!has_next_) return false;
+    line.swap(next_);
+    has_next_ = ReadLine(in_, next_);
+    return has_next_ || line.find_first_not_of(" \t") != std::string::npos;
+  }
+
+ private:
+  TextInput& in_;
+  std::string next_;
+  bool has_next_ = false;
 };
 
 // An output line as a message shows it: cut when it is long.
@@ -146,12 +158,19 @@ class LineComparer {
 
 }  // namespace
 
+std::uint64_t VectorAtEnd(std::uint64_t characters, std::uint64_t vectors,
+                          std::size_t input_count) {
+  const std::uint64_t stride = input_count + 1;
+  return vectors > 0 && characters == (vectors - 1) * stride ? vectors : 0;
+}
+
 ExpectedCheck CheckExpected(const ExpectedFiles& files, const NameList& output_names,
                             std::size_t input_count,
                             const std::function<void(const std::string&)>& report) {
   ExpectedCheck check;
   TextInput vectors, output, expected;
   if ((check.error = expected.Open(files.expected))) return check;
+  ExpectedLines expected_lines(expected);
   if ((check.error = output.Open(files.output))) return check;
   // Without a vector file to read again (standard input) no places are shown.
   const bool placed = !files.vectors.empty();
@@ -161,24 +180,24 @@ ExpectedCheck CheckExpected(const ExpectedFiles& files, const NameList& output_n
 
   std::string actual_line, expected_line;
   for (std::uint64_t number = 1; ReadLine(output, actual_line); ++number) {
-    VectorPlace place = placed ? positions.Next() : VectorPlace{};
-    bool has_expected = ReadLine(expected, expected_line);
+    std::string place = placed ? positions.Next() : std::string();
+    bool has_expected = expected_lines.Next(expected_line);
     // An expected file written one line per vector line has none for the
     // vector that the final line end leaves; that vector is the last.
-    if (!has_expected && place.at_end_of_file) {
+    if (!has_expected && number == files.vector_at_end) {
       ++check.not_compared;
       continue;
     }
     ++check.compared;
     std::string vector = "vector " + std::to_string(number);
-    if (placed) vector += " (" + place.where + ")";
+    if (placed) vector += " (" + place + ")";
     if (!comparer.Matches(vector, actual_line, has_expected ? &expected_line : nullptr)) {
       ++check.mismatched;
     }
   }
   std::uint64_t line_number = comparer.line_number();
   std::string shown_expected = QuoteFileName(files.expected);
-  while (ReadLine(expected, expected_line)) {
+  while (expected_lines.Next(expected_line)) {
     ++check.surplus_lines;
     report(shown_expected + ":" + std::to_string(++line_number) + ": no vector for this line");
   }

@@ -8,8 +8,9 @@
 // a vector file whose last line ends with a line end gives one vector more
 // (every input -1), and an expected file written one line per vector line
 // has no line for it, so that vector is then not compared (an expected line
-// for it still checks it). All three files are streamed, so memory stays
-// flat however long the run was.
+// for it still checks it). A blank last line of the expected file (one that
+// holds only blanks and tabs) is no line. All three files are streamed, so
+// memory stays flat however long the run was.
 #pragma once
 
 #include <cstdint>
@@ -36,7 +37,16 @@ struct ExpectedFiles {
                          // (empty when it cannot be read again: no positions)
   std::string output;    // the run's output file
   std::string expected;  // the expected lines
+  // The number of the vector that started at the very end of the vector
+  // file (VectorAtEnd), or 0 for none; known from the run, so that a stream
+  // keeps the same rule as a file.
+  std::uint64_t vector_at_end = 0;
 };
+
+// The number of the run's vector that started at the very end of its input,
+// or 0: a run that took `characters` characters for `vectors` vectors of
+// `input_count` inputs each (plus the discarded one).
+std::uint64_t VectorAtEnd(std::uint64_t characters, std::uint64_t vectors, std::size_t input_count);
 
 // Compares and hands one line per finding to `report`, such as
 // "exp.txt:3: vector 3 (vec.txt:3:1): output 'Y' expected 1, got 0".

@@ -34,6 +34,7 @@ void VectorSource::OpenMemory(std::string_view contents) {
   pos_ = 0;
   eof_ = true;
   end_ = Translate(0, buffer_.size());
+  delivered_ = end_;
 }
 
 // Removes each CR directly followed by LF in [from, to) and returns the new
@@ -85,6 +86,7 @@ std::size_t VectorSource::Fill(std::size_t count, std::size_t enough) {
       eof_ = true;
     }
     end_ = Translate(start, end_);
+    delivered_ += end_ - start;
   }
   return available();
 }

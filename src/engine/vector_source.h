@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,8 @@ class VectorSource {
   const char* data() const { return buffer_.data() + pos_; }
   std::size_t available() const { return end_ - pos_; }
   void Consume(std::size_t count) { pos_ += count; }
+  // Bytes consumed since opening (CR LF counted as one).
+  std::uint64_t Taken() const { return delivered_ - available(); }
 
   const FileStatus& Error() const { return error_; }
 
@@ -61,6 +64,7 @@ class VectorSource {
   std::vector<char> buffer_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
+  std::uint64_t delivered_ = 0;  // bytes made available, after translation
   FileStatus error_;
 };
 

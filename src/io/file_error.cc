@@ -7,15 +7,15 @@
 namespace gatesim {
 
 std::string FileError::Message() const {
-  return (names_stream ? path : QuoteFileName(path)) + ": " + reason;
+  return (shown_as_is ? path : QuoteFileName(path)) + ": " + reason;
 }
 
 FileError ErrorFromErrno(const std::string& path, int error_number) {
   return FileError{path, std::strerror(error_number)};
 }
 
-FileError StreamErrorFromErrno(const std::string& stream, int error_number) {
-  return FileError{stream, std::strerror(error_number), true};
+FileError StreamErrorFromErrno(std::string_view stream, int error_number) {
+  return FileError{std::string(stream), std::strerror(error_number)};
 }
 
 }  // namespace gatesim

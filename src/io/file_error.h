@@ -4,18 +4,19 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace gatesim {
 
 struct FileError {
-  std::string path;
+  std::string path;    // a file's, or a stream's name from io/stream_names.h
   std::string reason;  // the system's reason, e.g. "No such file or directory"
-  // Set when `path` names a stream rather than a file ("standard output").
-  bool names_stream = false;
+  // Set when `path` is a place already written for a message (an import's
+  // quoted FILE:LINE), shown as it stands.
+  bool shown_as_is = false;
 
-  // "PATH: REASON", with a file's path quoted as a shell needs it typed
-  // (QuoteFileName: '' for the empty name, 'a b' for one with a blank); a
-  // stream's name as it stands.
+  // "PATH: REASON", with the path through QuoteFileName ('' for the empty
+  // name, 'a b' for one with a blank, standard output for that stream).
   std::string Message() const;
 };
 
@@ -25,7 +26,7 @@ using FileStatus = std::optional<FileError>;
 // Builds the error for `path` from an errno value.
 FileError ErrorFromErrno(const std::string& path, int error_number);
 
-// The same for a stream such as "standard output".
-FileError StreamErrorFromErrno(const std::string& stream, int error_number);
+// The same for a stream, named as io/stream_names.h names it.
+FileError StreamErrorFromErrno(std::string_view stream, int error_number);
 
 }  // namespace gatesim

@@ -17,6 +17,19 @@ FileIdentity FromStat(const struct stat& info) {
   return identity;
 }
 
+// A symbolic link whose target does not exist yet leads where writing it
+// would create the file: the target, followed through further links.
+std::filesystem::path FollowDanglingLinks(std::filesystem::path path) {
+  constexpr int kMostLinks = 40;
+  std::error_code error;
+  for (int i = 0; i < kMostLinks && std::filesystem::is_symlink(path, error); ++i) {
+    std::filesystem::path target = std::filesystem::read_symlink(path, error);
+    if (error) break;
+    path = target.is_absolute() ? target : path.parent_path() / target;
+  }
+  return path;
+}
+
 }  // namespace
 
 FileIdentity IdentifyPath(const std::string& path) {
@@ -24,7 +37,8 @@ FileIdentity IdentifyPath(const std::string& path) {
   FileIdentity identity;
   if (::stat(path.c_str(), &info) == 0) identity = FromStat(info);
   std::error_code error;
-  std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  std::filesystem::path absolute = std::filesystem::absolute(
+      identity.exists ? std::filesystem::path(path) : FollowDanglingLinks(path), error);
   if (!error) {
     std::filesystem::path normal = std::filesystem::weakly_canonical(absolute, error);
     identity.normal_path = (error ? absolute.lexically_normal() : normal).string();

@@ -17,6 +17,12 @@ FileStatus OpenForReading(const std::string& path, int& fd);
 // FIFO to look would take its writer's one connection.
 FileStatus CheckReadable(const std::string& path);
 
+// True when `path` leads to a regular file (or a block device): reading it
+// once more gives the bytes a run read. False for what must not be opened a
+// second time (a pipe, a FIFO, a terminal, /dev/stdin from a pipe) and for
+// a name that leads nowhere.
+bool CanReadAgain(const std::string& path);
+
 // True for a pipe, a FIFO, a terminal or a socket: bytes that arrive over
 // time, where a read returns what has come so far.
 bool IsStreaming(int fd);

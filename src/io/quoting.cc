@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "io/stream_names.h"
+
 namespace gatesim {
 namespace {
 
@@ -130,6 +132,7 @@ std::string QuoteCut(std::string_view text, char quote) {
 }
 
 std::string QuoteFileName(std::string_view name) {
+  if (IsStreamName(name)) return std::string(StreamWords(name));
   bool needs_quotes = name.empty();
   bool needs_escapes = false;
   for (std::size_t i = 0; i < name.size();) {

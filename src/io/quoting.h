@@ -19,7 +19,8 @@ inline constexpr std::size_t kShownLineBytes = 80;
 // the first byte); in single quotes when it holds blanks, quotes or other
 // characters special to a shell ('a b', 'it'\''s'); and as $'...' with C
 // escapes when it holds control characters or bytes that are not UTF-8
-// ($'a\nb', $'\xff'). The empty name is ''.
+// ($'a\nb', $'\xff'). The empty name is ''. A stream's name
+// (io/stream_names.h) shows its words unquoted: standard input.
 std::string QuoteFileName(std::string_view name);
 
 // `text` with every byte that does not print as itself escaped: \n, \t, \r,

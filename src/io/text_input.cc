@@ -24,6 +24,7 @@ FileStatus TextInput::Open(const std::string& path) {
   at_end_ = false;
   error_.reset();
   pos_ = end_ = 0;
+  read_bytes_ = joined_ = 0;
   buffer_.resize(kBufferSize);
   FileStatus error = OpenForReading(path, fd_);
   streaming_ = !error && IsStreaming(fd_);
@@ -36,6 +37,7 @@ void TextInput::OpenDescriptor(int fd, const std::string& name) {
   at_end_ = false;
   error_.reset();
   pos_ = end_ = 0;
+  read_bytes_ = joined_ = 0;
   buffer_.resize(kBufferSize);
   fd_ = fd;
   owns_fd_ = false;
@@ -48,6 +50,8 @@ void TextInput::OpenMemory(std::string contents) {
   at_end_ = false;
   error_.reset();
   buffer_.assign(contents.begin(), contents.end());
+  read_bytes_ = buffer_.size();
+  joined_ = 0;
   pos_ = 0;
   end_ = buffer_.size();
 }
@@ -70,6 +74,7 @@ bool TextInput::Refill() {
     ssize_t got = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
     if (got > 0) {
       end_ += static_cast<std::size_t>(got);
+      read_bytes_ += static_cast<std::uint64_t>(got);
       return true;
     }
     if (got == 0) return false;
@@ -89,6 +94,7 @@ int TextInput::GetSlow() {
     if (pos_ >= end_) Refill();
     if (pos_ < end_ && buffer_[pos_] == '\n') {
       ++pos_;
+      ++joined_;
       return '\n';
     }
   }

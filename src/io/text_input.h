@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,8 @@ class TextInput {
   // Bytes read from the system but not yet taken by Get().
   std::size_t Buffered() const { return end_ - pos_; }
   const FileStatus& Error() const { return error_; }
+  // Bytes taken by Get() since the last Open (CR LF counted as one).
+  std::uint64_t Taken() const { return read_bytes_ - joined_ - Buffered(); }
   void Close();
 
  private:
@@ -63,6 +66,8 @@ class TextInput {
   std::vector<char> buffer_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
+  std::uint64_t read_bytes_ = 0;  // from the system or memory
+  std::uint64_t joined_ = 0;      // CR LF pairs delivered as one LF
   FileStatus error_;
 };
 

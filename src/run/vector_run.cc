@@ -5,13 +5,12 @@
 #include "engine/compiled_run.h"
 #include "engine/vector_source.h"
 #include "io/output_file.h"
+#include "io/stream_names.h"
 #include "io/text_input.h"
 #include "simulation/literal_run.h"
 
 namespace gatesim {
 namespace {
-
-constexpr const char* kStandardOutput = "standard output";
 
 void RunWith(NetworkTables& tables, TextInput& in, const RunOptions& options, RunCounts& counts,
              const LineSink& sink, const EqualLinesSink& /*lines*/,
@@ -111,6 +110,7 @@ RunResult RunFiles(NetworkTables& tables, const std::string& input_path,
 
   FileStatus output_error = out.Close();
   result.echo_closed = echo.closed();
+  result.input_characters = in.Taken();
   if (in.Error()) {
     result.error = in.Error();
   } else if (output_error) {

@@ -71,6 +71,10 @@ struct RunResult {
   FileStatus error;  // the first file that could not be opened, read or written
   RunCounts counts;
   bool echo_closed = false;  // the copy's reader went away during the run
+  // Characters the vectors took from the input (CR LF counted as one): with
+  // n inputs, the last vector started at the very end of the input when
+  // this is a multiple of n + 1.
+  std::uint64_t input_characters = 0;
 };
 
 // The input file is opened first: when it cannot be opened (it is missing or

@@ -99,5 +99,52 @@ TEST_F(FileRoles, DevicesAndDistinctFilesAreFine) {
   }
 }
 
+// What an earlier action read is spared by every later write too, and the
+// command is refused before its first action, so not even the runs before
+// the clash leave a file.
+TEST_F(FileRoles, NoWriteTouchesAFileThatAnEarlierActionRead) {
+  struct {
+    const char* args;
+    const char* err;
+  } cases[] = {
+      {"-l P -o new.txt -r v.txt -o v.txt -r new.txt",
+       "gatesim: v.txt: Is both the output file and the vector file of an earlier run; left as "
+       "it was\n"},
+      {"-l P -o new.txt -r v.txt --vcd v.txt -r s.vec",
+       "gatesim: v.txt: Is both the VCD file and the vector file of an earlier run; left as it "
+       "was\n"},
+      {"-q -l P -o new.txt -e e.txt -r v.txt -e '' -o e.txt -r v.txt",
+       "gatesim: e.txt: Is both the output file and the expected file of an earlier run; left "
+       "as it was\n"},
+      {"-l P -o new.txt -r v.txt --random-vectors v.txt",
+       "gatesim: v.txt: Is both the vector file written and the vector file of an earlier run; "
+       "left as it was\n"},
+      {"-l P -q -o new.txt -e e.txt -r v.txt --exhaustive-vectors ./e.txt",
+       "gatesim: ./e.txt: Is both the vector file written and the expected file of an earlier "
+       "run; left as it was\n"},
+      {"-l P -o new.txt -r link.vec -o hard.vec -r s.vec",
+       "gatesim: hard.vec: Is both the output file and the vector file of an earlier run; left "
+       "as it was\n"},
+  };
+  for (const auto& c : cases) {
+    Outcome run = Gatesim(dir_, c.args);
+    EXPECT_EQ(run.status, 1) << c.args;
+    EXPECT_EQ(run.err, c.err) << c.args;
+    EXPECT_EQ(run.out, "") << c.args;
+    ExpectFilesKept(c.args);
+  }
+}
+
+// A file that a run wrote may be read by a later one, and written again
+// while nothing read it.
+TEST_F(FileRoles, WritingAgainWhatNoActionReadIsFine) {
+  for (const char* args : {"-q -l P -o new.txt -r v.txt -o new.txt -r s.vec",
+                           "-q -l P --random-vectors new.txt -r new.txt -o o.txt -r new.txt",
+                           "-q -l P -e exp.txt -o new.txt -r v.txt -o new.txt -r v.txt"}) {
+    Outcome run = Gatesim(dir_, args);
+    EXPECT_EQ(run.status, 0) << args << ": " << run.err;
+  }
+}
+
 }  // namespace
 }  // namespace gatesim

@@ -54,7 +54,7 @@ TEST_F(ImportCommand, FormatComesFromTheNameOrFromFormat) {
   WriteFile(dir_.File("v"), "0\n1");
   Outcome unknown = Gatesim(dir_, "--import c17.txt -o out -r v");
   EXPECT_EQ(unknown.status, 2);
-  EXPECT_NE(unknown.err.find("gatesim: --import 'c17.txt': the format is not known from the "
+  EXPECT_NE(unknown.err.find("gatesim: --import c17.txt: the format is not known from the "
                              "file name; give --format bench, aiger or blif before it"),
             std::string::npos)
       << unknown.err;
@@ -171,6 +171,20 @@ TEST_F(ImportCommand, ExhaustiveVectorsRefuseTooManyInputs) {
   EXPECT_EQ(run.err,
             "gatesim: all.vec: 21 inputs: exhaustive vectors are written for at most 20 inputs\n");
   EXPECT_EQ(ReadFile(dir_.File("all.vec")), "keep");
+}
+
+// At exactly the most inputs every vector is written: 2^20 lines of 20
+// characters, the last without a line end.
+TEST_F(ImportCommand, ExhaustiveVectorsAtTheMostInputsAreAllWritten) {
+  std::string wide;
+  for (int i = 0; i < 20; ++i) wide += "INPUT(i" + std::to_string(i) + ")\n";
+  WriteFile(dir_.File("wide.bench"), wide);
+  Outcome run = Gatesim(dir_, "--import wide.bench --exhaustive-vectors all.vec");
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::string all = ReadFile(dir_.File("all.vec"));
+  EXPECT_EQ(all.size(), (std::size_t{1} << 20) * 21 - 1);
+  EXPECT_TRUE(all.starts_with(std::string(20, '0') + "\n" + std::string(19, '0') + "1\n"));
+  EXPECT_TRUE(all.ends_with("\n" + std::string(20, '1')));
 }
 
 }  // namespace

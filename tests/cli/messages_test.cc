@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "cli/command_runner.h"
 #include "test_support.h"
 
 namespace gatesim {
@@ -204,6 +205,16 @@ TEST_F(Messages, WarningsOnRunsTellShiftedVectorsAndAMissingDescription) {
     EXPECT_EQ(run.status, 0) << c.err;
     EXPECT_EQ(run.err, c.err);
   }
+}
+
+// Standard input is a stream, not a file of that name: never quoted.
+TEST_F(Messages, WarningsNameStandardInputAsAStream) {
+  WriteFile(dir_.File("one.vec"), "1\n");
+  testing::Outcome run = testing::Gatesim(dir_, "-W -q -r -", ">.stdout", "<one.vec");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err,
+            "standard input: warning: run before any description was loaded: the vectors set no "
+            "inputs and every output line is empty\n");
 }
 
 TEST_F(Messages, WarningsOnRunsLeaveAFifoToTheRun) {

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "cli/command_runner.h"
 #include "test_support.h"
@@ -105,21 +106,24 @@ TEST_F(StandardStreams, CopyStopsQuietlyWhenItsReaderGoesAway) {
   EXPECT_NE(ReadFile(dir_.File("w.vcd")).find("#200000\n"), std::string::npos);
 }
 
-// A reader that is gone before anything is written: what the runs copied
-// meets the closed pipe only when the command writes its buffer out.
-TEST_F(StandardStreams, CopyStopsQuietlyWhenItsReaderIsGoneBeforeTheFirstLine) {
+// Runs gatesim with `args` in `dir`, its standard output a pipe whose
+// reader is gone before it starts and its standard error the file "err";
+// returns its exit status, or -1 when it did not end within 20 s (it is then
+// ended).
+int RunIntoClosedPipe(const ScratchDir& dir, std::vector<const char*> args) {
   int ends[2];
-  ASSERT_EQ(::pipe(ends), 0);
+  if (::pipe(ends) != 0) return -1;
   ::close(ends[0]);
+  args.insert(args.begin(), "gatesim");
+  args.push_back(nullptr);
   pid_t child = ::fork();
-  ASSERT_GE(child, 0);
+  if (child < 0) return -1;
   if (child == 0) {
     ::dup2(ends[1], STDOUT_FILENO);
-    int err = ::open(dir_.File("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int err = ::open(dir.File("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ::dup2(err, STDERR_FILENO);
-    if (::chdir(dir_.path().c_str()) != 0) ::_exit(126);
-    ::execl(GATESIM_BINARY, "gatesim", "-l", "P", "-r", "v.txt", "-r", "v.txt",
-            static_cast<char*>(nullptr));
+    if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
+    ::execv(GATESIM_BINARY, const_cast<char* const*>(args.data()));
     ::_exit(127);
   }
   ::close(ends[1]);
@@ -129,14 +133,37 @@ TEST_F(StandardStreams, CopyStopsQuietlyWhenItsReaderIsGoneBeforeTheFirstLine) {
     if (std::chrono::steady_clock::now() > deadline) {
       ::kill(child, SIGKILL);
       ::waitpid(child, &status, 0);
-      FAIL() << "gatesim did not end within 20 s";
+      return -1;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A reader that is gone before anything is written: what the runs copied
+// meets the closed pipe only when the command writes its buffer out.
+TEST_F(StandardStreams, CopyStopsQuietlyWhenItsReaderIsGoneBeforeTheFirstLine) {
+  EXPECT_EQ(RunIntoClosedPipe(dir_, {"-l", "P", "-r", "v.txt", "-r", "v.txt"}), 0);
   EXPECT_EQ(ReadFile(dir_.File("err")), "");
   EXPECT_EQ(ReadFile(dir_.File("Vystup.txt")), "0\n0\n");
+}
+
+// A dump is not a copy: when nobody takes it, the command fails.
+TEST_F(StandardStreams, DumpIntoAReaderThatIsGoneIsAnError) {
+  for (std::vector<const char*> args :
+       {std::vector<const char*>{"-l", "P", "-d"}, {"-l", "P", "-r", "v.txt", "-d"}}) {
+    EXPECT_EQ(RunIntoClosedPipe(dir_, args), 1) << args.size();
+    EXPECT_EQ(ReadFile(dir_.File("err")), "gatesim: standard output: Broken pipe\n") << args.size();
+  }
+}
+
+// A run into "-" writes standard output without closing it: the actions
+// after it still reach it.
+TEST_F(StandardStreams, ActionsAfterARunIntoStandardOutputStillWriteThere) {
+  Outcome run = Gatesim(dir_, "-q -l P -o - -r v.txt -r v.txt -d");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(run.out.starts_with("0\n0\n0\n0\n{")) << run.out;
+  EXPECT_TRUE(run.out.ends_with("}\n")) << run.out;
 }
 
 // A FIFO whose writer pauses after the first vector: its line must come out

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "io/file_error.h"
+#include "io/stream_names.h"
 
 namespace gatesim {
 namespace {
@@ -76,8 +77,12 @@ TEST(FileErrorMessage, QuotesTheFileButNotAStream) {
             "'a b': No such file or directory");
   EXPECT_EQ((FileError{"", "No such file or directory"}.Message()),
             "'': No such file or directory");
-  EXPECT_EQ(StreamErrorFromErrno("standard output", ENOSPC).Message(),
+  EXPECT_EQ(StreamErrorFromErrno(kStandardOutput, ENOSPC).Message(),
             "standard output: No space left on device");
+  EXPECT_EQ(QuoteFileName(kStandardInput), "standard input");
+  EXPECT_EQ((FileError{"standard input", "No such file or directory"}.Message()),
+            "'standard input': No such file or directory")
+      << "a file of that name is not the stream";
 }
 
 }  // namespace

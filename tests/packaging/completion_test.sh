@@ -94,6 +94,7 @@ expect 'gatesim --quiet v' ''
 expect 'gatesim -l vec.txt -- ' "$all_files"
 if gatesim --help | grep -q -- '--import'; then
   expect 'gatesim --import ' 'adder.aag|c17.bench|sub'
+  expect 'gatesim --format a' 'aiger|auto'
 fi
 
 if [ "$failures" -ne 0 ]; then
