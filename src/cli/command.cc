@@ -21,6 +21,7 @@
 #include "import/vector_writer.h"
 #include "io/file_identity.h"
 #include "io/input_file.h"
+#include "io/quoting.h"
 #include "io/stream_names.h"
 #include "io/text_input.h"
 #include "network/description_reader.h"
@@ -149,8 +150,7 @@ struct Session {
     // Said without -W too: such a load is almost always the wrong file or
     // --load where --import was meant.
     if (DeclarationCount(tables) == declared_before) {
-      std::fprintf(err, "gatesim: %s: warning: %s\n",
-                   (from_stdin ? name : QuoteFileName(file)).c_str(),
+      std::fprintf(err, "gatesim: %s: warning: %s\n", QuoteFileName(name).c_str(),
                    NothingDeclaredWarning(file).c_str());
     }
     return std::nullopt;
