@@ -568,8 +568,8 @@ def expected_verdict(out_data, exp_data, vec_data, n, m):
     if len(got) != vectors or not out_data.endswith(b"\n"):
         return None  # reported as a broken output file
     exp = lines_of(exp_data)
-    if exp and exp[-1].strip(b" \t") == b"":
-        exp.pop()  # a blank last line is no line
+    if m and exp and exp[-1].strip(b" \t") == b"":
+        exp.pop()  # a blank last line is no line (without outputs every line is blank)
     eof_vector = vec_data.endswith(b"\n")
     mismatched = not_compared = 0
     for k in range(vectors):
@@ -618,9 +618,10 @@ def check(cmd, model, res, before, after, folder, allow_writer_overwrite):
                 continue
             if before["state"][fname] != state(folder, fname):
                 later = [acts[j] for j in model.written_at(rid) if j >= i]
-                writers = sorted({w[1] if acts[j]["kind"] == "run" else acts[j]["kind"]
-                                  for j in model.written_at(rid) if j >= i
-                                  for w in acts[j]["writes"] if model.ident(w[0]) == rid})
+                first = min([j for j in model.written_at(rid) if j >= i], default=None)
+                writers = [] if first is None else sorted(
+                    {r if acts[first]["kind"] == "run" else acts[first]["kind"]
+                     for _, r, w in acts[first]["write_ids"] if w == rid})
                 if allow_writer_overwrite and all(x["kind"] != "run" for x in later):
                     continue
                 yield ("roles: %s changed by %s" % (role, "/".join(writers) or "?"),
