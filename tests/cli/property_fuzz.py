@@ -863,7 +863,7 @@ def main():
         ", ".join("%s: %d" % (k, v) for k, v in sorted(statuses.items(), key=str))))
     if findings:
         print("property_fuzz: %d kinds of violation (replay: %s --setup DIR; cd DIR; then the line):"
-              % (len(findings), shlex.quote(os.path.relpath(__file__))))
+              % (len(findings), shlex.quote(os.path.abspath(__file__))))
         for sig, (times, first, _, small, msg, _) in findings.items():
             print("  [%s] %d times, first at command %d: %s\n    %s" % (sig, times, first, msg, small.shell()))
         return 1
