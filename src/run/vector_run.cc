@@ -13,16 +13,20 @@ namespace {
 
 constexpr const char* kStandardOutput = "standard output";
 
+RunControl ControlOf(const RunOptions& options) {
+  return {options.progress, options.progress_interval, options.stop};
+}
+
 void RunWith(NetworkTables& tables, TextInput& in, const RunOptions& options, RunCounts& counts,
              const LineSink& sink, const EqualLinesSink& /*lines*/,
              const WaitSink& before_wait = {}) {
-  RunLiteral(tables, in, counts, sink, options.observer, before_wait);
+  RunLiteral(tables, in, counts, sink, options.observer, before_wait, ControlOf(options));
 }
 
 void RunWith(NetworkTables& tables, VectorSource& in, const RunOptions& options, RunCounts& counts,
              const LineSink& sink, const EqualLinesSink& lines, const WaitSink& before_wait = {}) {
   CompiledRunHooks hooks{
-      sink, lines, options.progress, before_wait, options.block_words, options.tables_read_after};
+      sink, lines, ControlOf(options), before_wait, options.block_words, options.tables_read_after};
   RunCompiled(tables, in, counts, hooks);
 }
 
@@ -111,6 +115,7 @@ RunResult RunFiles(NetworkTables& tables, const std::string& input_path,
 
   FileStatus output_error = out.Close();
   result.echo_closed = echo.closed();
+  result.stopped = options.stop != nullptr && *options.stop != 0;
   if (in.Error()) {
     result.error = in.Error();
   } else if (output_error) {
