@@ -53,7 +53,7 @@ FileStatus OpenOutput(OutputFile& out, const std::string& path, const std::strin
 class EchoCopy {
  public:
   explicit EchoCopy(const RunOptions& options)
-      : echo_(options.echo), flush_each_line_(options.flush_echo_each_line) {}
+      : echo_(options.echo), flush_each_line_(options.flush_echo_each_line), stop_(options.stop) {}
 
   bool Write(std::string_view line) {
     if (!echo_) return true;
@@ -76,12 +76,19 @@ class EchoCopy {
       echo_ = nullptr;
       return true;
     }
+    // A write that waited for the reader and was cut short by a stop: the
+    // copy ends there, and the line still goes to the output file.
+    if (errno == EINTR && stop_ != nullptr && *stop_ != 0) {
+      echo_ = nullptr;
+      return true;
+    }
     error_ = StreamErrorFromErrno(kStandardOutput, errno);
     return false;
   }
 
   std::FILE* echo_;
   bool flush_each_line_;
+  const volatile std::sig_atomic_t* stop_;
   bool closed_ = false;
   FileStatus error_;
 };

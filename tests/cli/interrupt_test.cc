@@ -1,0 +1,112 @@
+// Ctrl-C or SIGTERM while a run waits for more vectors from a pipe that the
+// test holds open: the output file and the VCD file hold exactly what a run
+// of the vectors that came gives (whole lines, whole time steps), a line on
+// standard error says so, nothing after the run is carried out (its check,
+// later runs), and the command ends by the signal it got.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <thread>
+#include <vector>
+
+#include "cli/command_runner.h"
+#include "test_support.h"
+
+namespace gatesim {
+namespace {
+
+using testing::ReadFile;
+using testing::ScratchDir;
+using testing::WriteFile;
+
+constexpr int kVectors = 20000;
+
+std::string Vectors() {
+  static const char* const kLines[] = {"000\n", "010\n", "100\n", "110\n"};
+  std::string text;
+  for (int v = 0; v < kVectors; ++v) text += kLines[(v * 7 + v / 5) % 4];
+  return text;
+}
+
+// Waits up to `seconds` for `done`; false when it never came.
+template <typename Done>
+bool WaitFor(Done done, int seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+TEST(Interrupt, LeavesTheLinesAndStepsComputedAndEndsByTheSignal) {
+  struct {
+    int signal;
+    const char* waveform;  // the --vcd file, or nullptr
+  } cases[] = {{SIGINT, nullptr}, {SIGTERM, nullptr}, {SIGINT, "w.vcd"}, {SIGTERM, "w.vcd"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.waveform ? " with --vcd" : ""));
+    ScratchDir dir;
+    WriteFile(dir.File("P"), testing::kExampleDescription);
+    const std::string vectors = Vectors();
+    // The same vectors as a file without its final line end: exactly these
+    // vectors, nothing for the end of the file.
+    WriteFile(dir.File("whole.vec"), vectors.substr(0, vectors.size() - 1));
+    testing::Outcome whole =
+        testing::Gatesim(dir, std::string("-q -l P -o whole.txt") +
+                                  (c.waveform ? " --vcd whole.vcd" : "") + " -r whole.vec");
+    ASSERT_EQ(whole.status, 0) << whole.err;
+
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::dup2(ends[0], STDIN_FILENO);
+      ::close(ends[0]);
+      ::close(ends[1]);
+      const int err = ::open(dir.File("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      ::dup2(err, STDERR_FILENO);
+      if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
+      // The check and the later run must not happen.
+      std::vector<const char*> args = {"gatesim", "-q", "-l", "P", "-o", "o.txt"};
+      if (c.waveform) args.insert(args.end(), {"--vcd", c.waveform});
+      args.insert(args.end(), {"-e", "whole.txt", "-r", "-", "-o", "later.txt", "-r", "whole.vec"});
+      args.push_back(nullptr);
+      ::execv(GATESIM_BINARY, const_cast<char* const*>(args.data()));
+      ::_exit(127);
+    }
+    ::close(ends[0]);
+    // Every vector whole, then the pipe stays open: the run waits for more.
+    ASSERT_EQ(::write(ends[1], vectors.data(), vectors.size()),
+              static_cast<ssize_t>(vectors.size()));
+    const bool lines_came = WaitFor(
+        [&] { return std::ranges::count(ReadFile(dir.File("o.txt")), '\n') == kVectors; }, 20);
+    ::kill(child, c.signal);
+    int status = 0;
+    const bool ended = WaitFor([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 20);
+    if (!ended) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+    }
+    ::close(ends[1]);
+    ASSERT_TRUE(lines_came) << "the lines of the vectors written never reached o.txt";
+    ASSERT_TRUE(ended) << "gatesim did not end within 20 s of the signal";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << "status " << status;
+    EXPECT_EQ(ReadFile(dir.File("err")), "gatesim: interrupted\n");
+    EXPECT_TRUE(ReadFile(dir.File("o.txt")) == ReadFile(dir.File("whole.txt")));
+    EXPECT_FALSE(testing::FileExists(dir.File("later.txt")));
+    if (c.waveform) {
+      EXPECT_TRUE(ReadFile(dir.File(c.waveform)) == ReadFile(dir.File("whole.vcd")))
+          << "the waveform is not that of the vectors run";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace gatesim
