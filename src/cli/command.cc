@@ -11,6 +11,7 @@
 #include <string>
 
 #include "cli/file_roles.h"
+#include "cli/interrupt.h"
 #include "cli/run_report.h"
 #include "diagnostics/description_lint.h"
 #include "diagnostics/expected_check.h"
@@ -82,6 +83,7 @@ struct Session {
   bool explain = false;
   bool stats = false;
   bool show_progress = false;
+  ProgressDisplay* progress_line = nullptr;  // of the run going on
   bool any_mismatch = false;
   bool out_closed = false;              // the reader of standard output went away
   bool tables_read_later = true;        // by an action after the current one
@@ -182,12 +184,16 @@ struct Session {
 
   // One run, with the progress line of long runs and the --stats summary.
   RunResult TimedRun(const RunFiles& files, RunOptions run_options) {
+    InterruptGuard interruptible;
+    run_options.stop = InterruptGuard::Flag();
     ProgressDisplay progress(err, show_progress);
+    progress_line = &progress;
     run_options.progress = progress.Sink();
     auto start = std::chrono::steady_clock::now();
     RunResult result = RunVectors(tables, files.vectors, files.output, run_options);
     std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
     progress.Clear();
+    progress_line = nullptr;
     if (result.echo_closed) out_closed = true;
     if (stats && !result.error) {
       std::fprintf(err, "gatesim: %s\n",
@@ -198,9 +204,12 @@ struct Session {
 
   // Runs with the waveform and explanations that were asked for.
   RunResult ObservedRun(const RunFiles& files) {
+    InterruptGuard interruptible;  // until the waveform is closed
     Observers observers;
-    UndefinedExplainer explainer(
-        [this](const std::string& line) { std::fprintf(err, "gatesim: %s\n", line.c_str()); });
+    UndefinedExplainer explainer([this](const std::string& line) {
+      if (progress_line) progress_line->Clear();
+      std::fprintf(err, "gatesim: %s\n", line.c_str());
+    });
     if (explain) observers.Add(&explainer);
     VcdWriter vcd;
     if (!vcd_path.empty()) {
@@ -251,7 +260,7 @@ struct Session {
     }
     RunResult run =
         explain || !vcd_path.empty() ? ObservedRun(files) : TimedRun(files, files.options);
-    if (run.error || expected_path.empty()) return run.error;
+    if (run.error || run.stopped || expected_path.empty()) return run.error;
     return Check(files, run);
   }
 
@@ -360,6 +369,7 @@ int RunCommand(const CommandLine& command, NetworkTables& tables, std::FILE* out
     session.tables_read_later = std::any_of(actions.begin() + static_cast<std::ptrdiff_t>(i) + 1,
                                             actions.end(), ReadsTables);
     FileStatus error = session.Carry(action);
+    if (CaughtSignal() != 0) return ReportInterrupted(out, err);
     if (!error) error = session.FlushOut(action.kind != Action::Kind::kDump);
     if (error) return ReportFailure(out, err, *error);
   }
@@ -386,8 +396,9 @@ int GatesimMain(int argc, const char* const* argv) {
   static NetworkTables* tables = new NetworkTables;
   // A reader of standard output that goes away ends the copy, not the run.
   std::signal(SIGPIPE, SIG_IGN);
-  return RunCommand(*parsed.command, *tables, stdout, stderr, ::isatty(STDOUT_FILENO) != 0,
-                    ProgressFitsOnStandardError());
+  return EndLikeCaughtSignal(RunCommand(*parsed.command, *tables, stdout, stderr,
+                                        ::isatty(STDOUT_FILENO) != 0,
+                                        ProgressFitsOnStandardError()));
 }
 
 }  // namespace gatesim

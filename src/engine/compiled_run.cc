@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -13,29 +12,6 @@
 
 namespace gatesim {
 namespace {
-
-// Calls the progress sink at most every 100 ms, looking at the clock only
-// every so many vectors so that small networks do not pay for it.
-class ProgressClock {
- public:
-  ProgressClock(const ProgressSink& sink, std::size_t gates)
-      : sink_(sink), check_every_(gates >= 1000 ? 1 : 256) {}
-
-  void Tick(const RunCounts& counts) {
-    if (!sink_ || counts.vectors < next_check_) return;
-    next_check_ = counts.vectors + check_every_;
-    auto now = std::chrono::steady_clock::now();
-    if (now - last_ < std::chrono::milliseconds(100)) return;
-    last_ = now;
-    sink_(counts);
-  }
-
- private:
-  const ProgressSink& sink_;
-  std::uint64_t check_every_;
-  std::uint64_t next_check_ = 0;
-  std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
-};
 
 class CompiledRun {
  public:
@@ -49,20 +25,24 @@ class CompiledRun {
         values_(InitialValues(network_)),
         parallel_(network_, hooks.block_words),
         stride_(network_.input_signals.size() + 1),
-        max_words_(WidestBlock(stride_)) {}
+        max_words_(WidestBlock(stride_)),
+        checkpoint_(hooks.control) {
+    in_.StopWhen(hooks.control.stop);
+  }
 
-  // Runs every vector; returns false when the sink stopped the run.
+  // Runs every vector; returns false when the sink or a stop ended the run.
   bool Run() {
     const WaitSink& before_wait = hooks_.before_wait;
-    ProgressClock clock(hooks_.progress, network_.gate_count());
     const std::size_t block_vectors = max_words_ * kBlockVectors;
     const std::size_t block_bytes = block_vectors * stride_;
     for (;;) {
-      if (in_.Streaming() && in_.available() < stride_ && !in_.AtEnd() && before_wait &&
-          !before_wait()) {
-        return false;
+      if (in_.Streaming() && in_.available() < stride_ && !in_.AtEnd()) {
+        if (before_wait && !before_wait()) return false;
+        checkpoint_.Waiting();
       }
       const std::size_t available = in_.Fill(block_bytes, stride_);
+      // A stop may have ended the input early: what it cut is not run.
+      if (checkpoint_.StopRequested()) return false;
       // Whole vectors: all their characters are there. The vector during
       // which the file ends is whole too when only its discarded character
       // is missing; it is then the last.
@@ -82,7 +62,7 @@ class CompiledRun {
       std::size_t done = 0;
       if (!RunBlock(count, ends, done)) return false;
       if (ends && done == count) return true;
-      clock.Tick(counts_);
+      if (!checkpoint_.Pass(counts_)) return false;
     }
   }
 
@@ -135,6 +115,7 @@ class CompiledRun {
       const std::size_t size = std::min(stride_, bytes - lane * stride_);
       if (!RunVector(in_.data(), size)) return false;
       in_.Consume(size);
+      if (!checkpoint_.Pass(counts_)) return false;
     }
     return true;
   }
@@ -222,6 +203,7 @@ class CompiledRun {
   ParallelEvaluator parallel_;
   const std::size_t stride_;
   const std::size_t max_words_;  // of a block
+  RunCheckpoint checkpoint_;
   bool prepared_ = false;
   bool parallel_ok_ = false;
   // When values_ lags behind a block: the vector of the block it should show.

@@ -13,6 +13,7 @@
 
 #include "engine/vector_source.h"
 #include "network/network_tables.h"
+#include "simulation/run_checkpoint.h"
 #include "simulation/run_counts.h"
 
 namespace gatesim {
@@ -21,7 +22,10 @@ struct CompiledRunHooks {
   LineSink line;  // every line, unless `equal_lines` takes it
   // When set, takes the lines of a block whose lines have one length.
   EqualLinesSink equal_lines;
-  ProgressSink progress;
+  // Told the counts after every block and every vector run alone; a stop
+  // it asks for ends the run there, before anything of a later vector is
+  // handed on.
+  RunControl control;
   // On a streaming input, the vectors that have arrived are run (as a
   // shorter block where the conditions allow) and this is called before the
   // run waits for more.

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "io/input_file.h"
+#include "io/stoppable_read.h"
 
 namespace gatesim {
 VectorSource::~VectorSource() {
@@ -76,10 +77,10 @@ std::size_t VectorSource::Fill(std::size_t count, std::size_t enough) {
       held_cr_ = false;
     }
     std::size_t room = std::min(buffer_.size() - end_, read_size_);
-    ssize_t got = ::read(fd_, buffer_.data() + end_, room);
+    ssize_t got = ReadUnlessStopped(fd_, buffer_.data() + end_, room, stop_);
     if (got > 0) {
       end_ += static_cast<std::size_t>(got);
-    } else if (got == 0) {
+    } else if (got == 0 || (stop_ != nullptr && *stop_ != 0)) {
       eof_ = true;
     } else if (errno != EINTR) {
       error_ = owns_fd_ ? ErrorFromErrno(path_, errno) : StreamErrorFromErrno(path_, errno);

@@ -5,6 +5,7 @@
 // asked for, not by the size of the file.
 #pragma once
 
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -30,6 +31,11 @@ class VectorSource {
   void OpenDescriptor(int fd, const std::string& name);
   // Reads from memory instead.
   void OpenMemory(std::string_view contents);
+
+  // Once *stop is non-zero, reading ends as at the end of the file, also
+  // while a read waits for a pipe or terminal (io/stoppable_read.h); the
+  // caller drops what is left of an unfinished vector.
+  void StopWhen(const volatile std::sig_atomic_t* stop) { stop_ = stop; }
 
   // Makes at least `count` bytes available when the file still holds them;
   // returns how many are available (fewer only at the end of the file or
@@ -60,6 +66,7 @@ class VectorSource {
   bool streaming_ = false;
   bool eof_ = false;
   bool held_cr_ = false;  // a carriage return at a read's end, waiting for its successor
+  const volatile std::sig_atomic_t* stop_ = nullptr;
   std::string path_;
   std::vector<char> buffer_;
   std::size_t pos_ = 0;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "io/input_file.h"
+#include "io/stoppable_read.h"
 
 namespace gatesim {
 namespace {
@@ -71,14 +72,17 @@ bool TextInput::Refill() {
   pos_ = 0;
   end_ = kept;
   for (;;) {
-    ssize_t got = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+    ssize_t got = ReadUnlessStopped(fd_, buffer_.data() + end_, buffer_.size() - end_, stop_);
     if (got > 0) {
       end_ += static_cast<std::size_t>(got);
       read_bytes_ += static_cast<std::uint64_t>(got);
       return true;
     }
     if (got == 0) return false;
-    if (errno == EINTR) continue;
+    if (errno == EINTR) {
+      if (stop_ != nullptr && *stop_ != 0) return false;
+      continue;
+    }
     error_ = owns_fd_ ? ErrorFromErrno(path_, errno) : StreamErrorFromErrno(path_, errno);
     return false;
   }

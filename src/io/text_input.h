@@ -4,6 +4,7 @@
 // a large buffer, so memory does not grow with the file.
 #pragma once
 
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -32,6 +33,11 @@ class TextInput {
 
   // Reads from memory instead of a file (for tests and fuzzing).
   void OpenMemory(std::string contents);
+
+  // Once *stop is non-zero, reading ends as at the end of the file, also
+  // while a read waits for a pipe or terminal (io/stoppable_read.h); what
+  // was read of an unfinished vector is the caller's to drop.
+  void StopWhen(const volatile std::sig_atomic_t* stop) { stop_ = stop; }
 
   // Returns the next byte (0..255), or kEndOfFile when none is left. The
   // first read that finds no byte sets AtEnd(); a read error does too and is
@@ -62,6 +68,7 @@ class TextInput {
   bool streaming_ = false;
   bool from_memory_ = false;
   bool at_end_ = false;
+  const volatile std::sig_atomic_t* stop_ = nullptr;
   std::string path_;
   std::vector<char> buffer_;
   std::size_t pos_ = 0;

@@ -12,16 +12,20 @@
 namespace gatesim {
 namespace {
 
+RunControl ControlOf(const RunOptions& options) {
+  return {options.progress, options.progress_interval, options.stop};
+}
+
 void RunWith(NetworkTables& tables, TextInput& in, const RunOptions& options, RunCounts& counts,
              const LineSink& sink, const EqualLinesSink& /*lines*/,
              const WaitSink& before_wait = {}) {
-  RunLiteral(tables, in, counts, sink, options.observer, before_wait);
+  RunLiteral(tables, in, counts, sink, options.observer, before_wait, ControlOf(options));
 }
 
 void RunWith(NetworkTables& tables, VectorSource& in, const RunOptions& options, RunCounts& counts,
              const LineSink& sink, const EqualLinesSink& lines, const WaitSink& before_wait = {}) {
   CompiledRunHooks hooks{
-      sink, lines, options.progress, before_wait, options.block_words, options.tables_read_after};
+      sink, lines, ControlOf(options), before_wait, options.block_words, options.tables_read_after};
   RunCompiled(tables, in, counts, hooks);
 }
 
@@ -48,7 +52,7 @@ FileStatus OpenOutput(OutputFile& out, const std::string& path, const std::strin
 class EchoCopy {
  public:
   explicit EchoCopy(const RunOptions& options)
-      : echo_(options.echo), flush_each_line_(options.flush_echo_each_line) {}
+      : echo_(options.echo), flush_each_line_(options.flush_echo_each_line), stop_(options.stop) {}
 
   bool Write(std::string_view line) {
     if (!echo_) return true;
@@ -71,12 +75,19 @@ class EchoCopy {
       echo_ = nullptr;
       return true;
     }
+    // A write that waited for the reader and was cut short by a stop: the
+    // copy ends there, and the line still goes to the output file.
+    if (errno == EINTR && stop_ != nullptr && *stop_ != 0) {
+      echo_ = nullptr;
+      return true;
+    }
     error_ = StreamErrorFromErrno(kStandardOutput, errno);
     return false;
   }
 
   std::FILE* echo_;
   bool flush_each_line_;
+  const volatile std::sig_atomic_t* stop_;
   bool closed_ = false;
   FileStatus error_;
 };
@@ -111,6 +122,7 @@ RunResult RunFiles(NetworkTables& tables, const std::string& input_path,
   FileStatus output_error = out.Close();
   result.echo_closed = echo.closed();
   result.input_characters = in.Taken();
+  result.stopped = options.stop != nullptr && *options.stop != 0;
   if (in.Error()) {
     result.error = in.Error();
   } else if (output_error) {

@@ -19,6 +19,8 @@
 // literal path stays selectable for comparison.
 #pragma once
 
+#include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -48,9 +50,16 @@ struct RunOptions {
   // or 8), or 0 to choose from the network's size and the processor's
   // cache. Lines and tables do not depend on it.
   std::size_t block_words = 0;
-  // Told the counts now and then during a run of the compiled engine (for a
-  // progress display); the library itself never prints.
+  // Told the counts now and then (every `progress_interval`) during a run
+  // on either engine, with or without an observer, for a progress display;
+  // the library itself never prints.
   ProgressSink progress;
+  std::chrono::nanoseconds progress_interval = std::chrono::milliseconds(100);
+  // When not nullptr: once *stop is non-zero (set by a signal handler, say),
+  // the run ends at the next vector or block, also while it waits for input
+  // from a pipe. Every line computed by then reaches the output file, whole;
+  // the observer has seen the same vectors. The library installs no handler.
+  const volatile std::sig_atomic_t* stop = nullptr;
   // Called after every vector, numbered from 1; nullptr for none. A run with
   // an observer takes the literal path, where the tables hold every value.
   VectorObserver* observer = nullptr;
@@ -75,6 +84,7 @@ struct RunResult {
   // n inputs, the last vector started at the very end of the input when
   // this is a multiple of n + 1.
   std::uint64_t input_characters = 0;
+  bool stopped = false;      // *RunOptions::stop was set by the end of the run
 };
 
 // The input file is opened first: when it cannot be opened (it is missing or

@@ -9,6 +9,7 @@
 
 #include "io/text_input.h"
 #include "network/network_tables.h"
+#include "simulation/run_checkpoint.h"
 #include "simulation/run_counts.h"
 
 namespace gatesim {
@@ -26,8 +27,12 @@ class VectorObserver {
 // "1", anything else or the end of the file -1) and one discarded
 // character, then EvaluateNetwork, then its line goes to `sink` and
 // `observer` (when given). On a streaming input `before_wait` is called
-// before a read that may wait.
+// before a read that may wait. `control` is told the counts after every
+// vector (run_checkpoint.h); a stop it asks for ends the run before the
+// next vector is evaluated, so that tables, observer and sink have seen the
+// same whole vectors.
 void RunLiteral(NetworkTables& tables, TextInput& in, RunCounts& counts, const LineSink& sink,
-                VectorObserver* observer, const WaitSink& before_wait = {});
+                VectorObserver* observer, const WaitSink& before_wait = {},
+                const RunControl& control = {});
 
 }  // namespace gatesim

@@ -323,6 +323,29 @@ constexpr const char* kEnteredByGate =
     "<output id='y'/>"
     "<gate type='xor'><input id='a'/><output id='y'/><wire   id='w'/></gate>";
 
+// 130 outputs over 70 inputs, each a different function of two of them:
+// lines are formed 64 outputs at a time, and an output taken from another
+// tile's column shows.
+const char* WideOutputs() {
+  static const std::string description = [] {
+    constexpr int kInputs = 70;
+    std::string text;
+    for (int k = 0; k < 130; ++k) text += "<output id='o" + std::to_string(k) + "'/>";
+    for (int k = 0; k < 130; ++k) {
+      const int a = k % kInputs;
+      const int b = (a + (k < kInputs ? 1 : 3)) % kInputs;
+      text += std::string("<gate type='") + (k < kInputs ? "xor" : "and") + "'><input id='i" +
+              std::to_string(a) + "'/><input id='i" + std::to_string(b) + "'/><output id='o" +
+              std::to_string(k) + "'/></gate>";
+    }
+    return text;
+  }();
+  return description.c_str();
+}
+
+const std::string kWideLine(70, '#');
+const std::string kWideUndefinedLine(70, '?');
+
 const BlockCase kBlockCases[] = {
     // InputNames: a b (from the and gate) y (from the not gate).
     {.name = "InDrivingOrder", .description = kInOrder, .line = "###", .blocks_expected = true},
@@ -443,6 +466,29 @@ const BlockCase kBlockCases[] = {
                     "<gate type='not'><input id='q'/><input id='t'/><output id='r'/></gate>",
      .line = "?#",
      .unset = {"q", "r"}},
+    {.name = "MoreThan64Outputs",
+     .description = WideOutputs(),
+     .line = kWideLine.c_str(),
+     .blocks_expected = true},
+    {.name = "MoreThan64OutputsSomeUndefined",
+     .description = WideOutputs(),
+     .line = kWideUndefinedLine.c_str(),
+     .blocks_expected = true,
+     .three_valued_expected = true},
+    // y is first defined at vector 480, in the last word of a block (of 512
+    // vectors, or of 256 from vector 256): the next block must know that y
+    // was defined before its first lane, or that vector takes a second pass
+    // for nothing (u stays undefined).
+    {.name = "DefinedFirstInTheLastWordOfABlock",
+     .description = "<output id='y'/><output id='u'/>"
+                    "<gate type='or'><input id='a'/><output id='y'/></gate>",
+     .line = "1",
+     .other = "x",
+     .other_from = 0,
+     .other_to = 480,
+     .blocks_expected = true,
+     .three_valued_expected = true,
+     .second_passes_expected = true},
     {.name = "OutputNeverDefined",
      .description = "<output id='y'/><output id='u'/>"
                     "<gate type='or'><input id='a'/><output id='y'/></gate>",
