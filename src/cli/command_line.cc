@@ -38,11 +38,11 @@ A FILE of "-" is standard input for --load and --run (once per command) and
 standard output for --output; after "--", every argument is a vector file to
 run, even one that starts with "-".
 
-No run and no vector write (--random-vectors, --exhaustive-vectors) writes a
-file that it or an earlier action reads (a description, a circuit, a vector
-file or an expected file), and a run's output, VCD and expected files are
-three different files; a command that would is refused before anything is
-written (exit status 1).
+No run, no vector write (--random-vectors, --exhaustive-vectors) and no dump
+writes a file that it or an earlier action reads (a description, a circuit, a
+vector file or an expected file), and a run's output, VCD and expected files
+are three different files; a command that would is refused before anything
+is written (exit status 1).
 
 Expected outputs (--expect): each line holds one entry per output, "0", "1",
 "-1" or "x" (any value); each mismatch is reported on standard error with the
@@ -63,6 +63,8 @@ Exit status:
      are not run)
   2  usage error (nothing was run)
   3  a run did not match its expected outputs (everything else succeeded)
+A run interrupted by SIGINT (Ctrl-C) or SIGTERM keeps the whole lines it
+computed and ends by that signal (a shell shows 130 or 143).
 
 Examples:
   gatesim --load 'Popis site.txt' --output Vystup.txt --run Vstupy.txt
@@ -269,6 +271,11 @@ std::string CheckImportSettings(const std::vector<Action>& actions) {
         !ParseWholeNumber(action.file, value)) {
       return std::string(LongName(action.kind)) + " " + QuoteName(action.file) +
              " is not a whole number from 0 to 18446744073709551615";
+    }
+    // An empty vector file is not zero vectors: a run reads it as one.
+    if (action.kind == Action::Kind::kCount && value == 0) {
+      return "--count '0': a vector file holds at least one vector (a run reads an empty file "
+             "as one vector with every input undefined)";
     }
   }
   return {};

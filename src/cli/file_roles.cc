@@ -59,6 +59,10 @@ class RoleWalk {
         return FindClash({{"vector file written", action.file, IdentifyPath(action.file)}}, read_);
       case Action::Kind::kRun:
         return Run(action.file);
+      case Action::Kind::kDump:
+        // Appending still changes the file.
+        return FindClash(
+            {{"dump on standard output", std::string(kStandardOutput), streams_.output}}, read_);
       default:
         return std::nullopt;
     }

@@ -1,6 +1,6 @@
 // The files one command reads and writes, by role, and the rule that keeps
-// a command from destroying its own input: no run and no vector write
-// (--random-vectors, --exhaustive-vectors) writes a file that it or an
+// a command from destroying its own input: no run, no vector write
+// (--random-vectors, --exhaustive-vectors) and no dump writes a file that it or an
 // earlier action reads (a description, an imported circuit, a run's vector
 // file or expected file), and no two of the files a run writes (output,
 // waveform, the copy on standard output) are one file. The actions are

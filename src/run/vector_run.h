@@ -84,7 +84,7 @@ struct RunResult {
   // n inputs, the last vector started at the very end of the input when
   // this is a multiple of n + 1.
   std::uint64_t input_characters = 0;
-  bool stopped = false;      // *RunOptions::stop was set by the end of the run
+  bool stopped = false;  // *RunOptions::stop was set by the end of the run
 };
 
 // The input file is opened first: when it cannot be opened (it is missing or

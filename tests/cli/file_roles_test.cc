@@ -77,6 +77,9 @@ TEST_F(FileRoles, ARunThatWouldWriteAFileItReadsIsRefused) {
       {"-l P -o new.txt -r v.txt", ">>v.txt",
        "gatesim: standard output: Is both the copy on standard output and the vector file; left "
        "as it was\n"},
+      {"-l P -d", ">>P",
+       "gatesim: standard output: Is both the dump on standard output and the description; left "
+       "as it was\n"},
   };
   for (const auto& c : cases) {
     std::string context = std::string(c.args) + " " + c.redirect;

@@ -99,18 +99,18 @@ TEST_F(ImportCommand, AFaultInTheFileStopsTheCommandWithItsLine) {
 TEST_F(ImportCommand, RandomVectorsFollowCountAndSeed) {
   Outcome run = Gatesim(dir_,
                         "--import c17.bench --count 7 --seed 3 --random-vectors a.vec "
-                        "--random-vectors b.vec --seed 4 --random-vectors c.vec --count 0 "
-                        "--random-vectors none.vec -q --run a.vec");
+                        "--random-vectors b.vec --seed 4 --random-vectors c.vec -q --run a.vec");
   EXPECT_EQ(run.status, 0) << run.err;
   std::string a = ReadFile(dir_.File("a.vec"));
   EXPECT_EQ(a.size(), 7u * 6 - 1);
   EXPECT_EQ(ReadFile(dir_.File("b.vec")), a) << "settings stay for the writes after them";
   EXPECT_NE(ReadFile(dir_.File("c.vec")), a);
-  EXPECT_EQ(ReadFile(dir_.File("none.vec")), "");
   EXPECT_EQ(ReadFile(dir_.File("Vystup.txt")).size(), 7u * 3) << "seven vectors run";
   EXPECT_EQ(Gatesim(dir_, "--import c17.bench --random-vectors d.vec").status, 0);
   EXPECT_EQ(ReadFile(dir_.File("d.vec")).size(), 1000u * 6 - 1) << "1000 by default";
-  for (const char* bad : {"--count -1", "--count 1.5", "--seed x", "--count"}) {
+  // No count writes a file that a run reads as that many vectors: an empty
+  // file is one vector.
+  for (const char* bad : {"--count -1", "--count 1.5", "--seed x", "--count", "--count 0"}) {
     EXPECT_EQ(
         Gatesim(dir_, std::string("--import c17.bench ") + bad + " --random-vectors e.vec").status,
         2)

@@ -324,6 +324,8 @@ class Model:
             if k == "count" or k == "seed":
                 if not re.fullmatch(r"[0-9]+", v) or int(v) >= 2 ** 64:
                     self.usage.append("bad %s" % LONG[k])
+                elif k == "count" and int(v) == 0:
+                    self.usage.append("--count 0 (an empty file is one vector)")
                 elif k == "count":
                     count = int(v)
                 else:
@@ -507,7 +509,9 @@ def run_binary(binary, cmd, folder, timeout):
         stdout = open(os.path.join(folder, cmd.stdout[1]), "ab")
     stop = threading.Event()
     feeder = threading.Thread(target=feed_fifo, args=(os.path.join(folder, FIFO), stop), daemon=True)
-    if FIFO in cmd.argv() or any(a.endswith("=" + FIFO) for a in cmd.argv()):
+    # the FIFO as an argument of its own, after "=", or attached to short options (-rff, -qrff)
+    if any(a == FIFO or a.endswith("=" + FIFO) or re.fullmatch(r"-[A-Za-z]+" + FIFO, a)
+           for a in cmd.argv()):
         feeder.start()
     proc = subprocess.Popen([binary] + cmd.argv(), cwd=folder, stdin=stdin, stdout=stdout,
                             stderr=subprocess.PIPE, start_new_session=True)
