@@ -80,21 +80,27 @@ class VectorPositions {
 };
 
 // The lines of the expected file, one ahead, so that a blank last line can
-// be left out.
+// be left out. Without outputs every expected line is blank, so there the
+// last one counts.
 class ExpectedLines {
  public:
-  explicit ExpectedLines(TextInput& in) : in_(in) { has_next_ = ReadLine(in_, next_); }
+  ExpectedLines(TextInput& in, bool blank_last_line_counts)
+      : in_(in), blank_last_line_counts_(blank_last_line_counts) {
+    has_next_ = ReadLine(in_, next_);
+  }
 
   // The next line; false when none is left.
   bool Next(std::string& line) {
     if (!has_next_) return false;
     line.swap(next_);
     has_next_ = ReadLine(in_, next_);
-    return has_next_ || line.find_first_not_of(" \t") != std::string::npos;
+    return has_next_ || blank_last_line_counts_ ||
+           line.find_first_not_of(" \t") != std::string::npos;
   }
 
  private:
   TextInput& in_;
+  bool blank_last_line_counts_;
   std::string next_;
   bool has_next_ = false;
 };
@@ -170,7 +176,7 @@ ExpectedCheck CheckExpected(const ExpectedFiles& files, const NameList& output_n
   ExpectedCheck check;
   TextInput vectors, output, expected;
   if ((check.error = expected.Open(files.expected))) return check;
-  ExpectedLines expected_lines(expected);
+  ExpectedLines expected_lines(expected, output_names.empty());
   if ((check.error = output.Open(files.output))) return check;
   // Without a vector file to read again (standard input) no places are shown.
   const bool placed = !files.vectors.empty();

@@ -113,5 +113,16 @@ TEST_F(ExpectedCommand, ExpectedFilesEndingAndFailingAtTheirEdges) {
   EXPECT_FALSE(FileExists(dir_.File("Vystup.txt")));
 }
 
+// Without outputs every line is blank, the last one included.
+TEST_F(ExpectedCommand, WithoutOutputsABlankLastLineIsALine) {
+  WriteFile(dir_.File("two.vec"), "\n\n");
+  WriteFile(dir_.File("e.exp"), "\n\n");
+  Outcome run = Gatesim(dir_, "-q -o o.txt -e e.exp -r two.vec");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err,
+            "gatesim: e.exp: 2 vectors compared, 0 mismatched, 1 not compared (the vector at the "
+            "end of the file)\n");
+}
+
 }  // namespace
 }  // namespace gatesim
