@@ -118,7 +118,8 @@ def markdown_blocks(text):
             i += 1
             while i < len(lines) and not re.match(r"^\s*```\s*$", lines[i]):
                 i += 1
-            body = [x[indent:] if x[:indent].isspace() else x.lstrip() for x in lines[start:i]]
+            body = [x[indent:] if not indent or x[:indent].isspace() else x.lstrip()
+                    for x in lines[start:i]]
             yield Block(start + 1, lang, body, pending)
             pending = []
         elif line.strip():
