@@ -19,6 +19,20 @@ FileError Clash(const RoleFile& written, const RoleFile& other) {
                    "Is both the " + written.role + " and the " + other.role + "; left as it was"};
 }
 
+// A second open of a FIFO would wait for a writer that may never come, and
+// a pipe has given its bytes already: such a file is read by one role only.
+std::optional<FileError> FindSecondReading(const RoleFile& reading,
+                                           const std::vector<RoleFile>& earlier) {
+  if (!reading.identity.is_pipe) return std::nullopt;
+  for (const RoleFile& other : earlier) {
+    if (SameFile(reading.identity, other.identity)) {
+      return FileError{reading.name, "Is both the " + reading.role + " and the " + other.role +
+                                         ", but a pipe or FIFO can be read only once"};
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<FileError> FindClash(const std::vector<RoleFile>& written,
                                    const std::vector<RoleFile>& read) {
   for (std::size_t w = 0; w < written.size(); ++w) {
@@ -40,11 +54,9 @@ class RoleWalk {
   std::optional<FileError> Take(const Action& action) {
     switch (action.kind) {
       case Action::Kind::kLoad:
-        read_.push_back(Reading("description", action.file));
-        return std::nullopt;
+        return Read(Reading("description", action.file));
       case Action::Kind::kImport:
-        read_.push_back(Reading("circuit file", action.file));
-        return std::nullopt;
+        return Read(Reading("circuit file", action.file));
       case Action::Kind::kOutput:
         output_ = action.file;
         return std::nullopt;
@@ -74,6 +86,12 @@ class RoleWalk {
     return {role, file, IdentifyPath(file)};
   }
 
+  std::optional<FileError> Read(const RoleFile& reading) {
+    if (std::optional<FileError> twice = FindSecondReading(reading, read_)) return twice;
+    read_.push_back(reading);
+    return std::nullopt;
+  }
+
   std::optional<FileError> Run(const std::string& vector_file) {
     std::vector<RoleFile> written;
     if (output_ == kStdioArgument) {
@@ -88,6 +106,12 @@ class RoleWalk {
     std::vector<RoleFile> read = {Reading("vector file", vector_file)};
     if (!expected_.empty()) read.push_back(Reading("expected file", expected_));
     const std::size_t own = read.size();
+    if (own > 1) {
+      if (std::optional<FileError> twice = FindSecondReading(read[1], {read[0]})) return twice;
+    }
+    for (std::size_t i = 0; i < own; ++i) {
+      if (std::optional<FileError> twice = FindSecondReading(read[i], read_)) return twice;
+    }
     read.insert(read.end(), read_.begin(), read_.end());
     if (std::optional<FileError> clash = FindClash(written, read)) return clash;
     for (std::size_t i = 0; i < own; ++i) {

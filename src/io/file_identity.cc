@@ -12,6 +12,7 @@ FileIdentity FromStat(const struct stat& info) {
   FileIdentity identity;
   identity.exists = true;
   identity.is_character_device = S_ISCHR(info.st_mode);
+  identity.is_pipe = S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode);
   identity.device = info.st_dev;
   identity.inode = info.st_ino;
   return identity;

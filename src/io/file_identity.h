@@ -15,6 +15,7 @@ namespace gatesim {
 struct FileIdentity {
   bool exists = false;
   bool is_character_device = false;
+  bool is_pipe = false;  // a pipe, FIFO or socket: its bytes can be read once
   dev_t device = 0;
   ino_t inode = 0;
   std::string normal_path;  // empty for a descriptor

@@ -2,6 +2,7 @@
 // its results into one file: such a run is refused before anything is
 // written, whatever names lead to the file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -134,6 +135,35 @@ TEST_F(FileRoles, NoWriteTouchesAFileThatAnEarlierActionRead) {
     EXPECT_EQ(run.status, 1) << c.args;
     EXPECT_EQ(run.err, c.err) << c.args;
     EXPECT_EQ(run.out, "") << c.args;
+    ExpectFilesKept(c.args);
+  }
+}
+
+// A FIFO read a second time would wait for a writer that may never come:
+// such a command is refused before the FIFO is opened at all.
+TEST_F(FileRoles, APipeIsReadByOneRoleOnly) {
+  ASSERT_EQ(::mkfifo(dir_.File("ff").c_str(), 0600), 0);
+  struct {
+    const char* args;
+    const char* err;
+  } cases[] = {
+      {"-q -l P -e ff -r v.txt -r s.vec",
+       "gatesim: ff: Is both the expected file and the expected file of an earlier run, but a "
+       "pipe or FIFO can be read only once\n"},
+      {"-q -r ff -r ./ff",
+       "gatesim: ./ff: Is both the vector file and the vector file of an earlier run, but a pipe "
+       "or FIFO can be read only once\n"},
+      {"-q -l P -e ff -r ff",
+       "gatesim: ff: Is both the expected file and the vector file, but a pipe or FIFO can be "
+       "read only once\n"},
+      {"-l ff -r sub/../ff",
+       "gatesim: sub/../ff: Is both the vector file and the description, but a pipe or FIFO can "
+       "be read only once\n"},
+  };
+  for (const auto& c : cases) {
+    Outcome run = Gatesim(dir_, c.args);
+    EXPECT_EQ(run.status, 1) << c.args;
+    EXPECT_EQ(run.err, c.err) << c.args;
     ExpectFilesKept(c.args);
   }
 }
