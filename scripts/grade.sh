@@ -11,7 +11,8 @@
 # else, such as a run stopped by the time limit, is an error), then a
 # summary. SUBMISSION is quoted as gatesim quotes file names: unchanged when
 # plain, 'a b' with blanks or quotes, $'a\nb' with a line feed or another
-# control character, so that every submission stays on its one line.
+# control character, a byte that is not UTF-8 or a character that prints
+# nothing, so that every submission stays on its one line.
 #
 # Everything is kept in RESULTS (default grade-results in the current
 # folder), which must not exist yet or be empty: the script writes only
@@ -26,7 +27,8 @@
 #
 # Exit status: 0 every submission passed, 3 some mismatched (and none had a
 # file problem or error), 1 some had a file problem or error or RESULTS
-# already holds files, 2 usage.
+# already holds files, 2 usage. Interrupted (SIGINT, SIGTERM), it gives no
+# verdicts and ends by that signal.
 set -euo pipefail
 
 if [ "$#" -ne 3 ]; then
@@ -56,9 +58,11 @@ done
 
 # Names go through NUL-separated, never a line per name: a file name may
 # hold a line feed. A folder named like an option must not reach find as one.
+# read takes bytes (LC_ALL=C): in a UTF-8 locale it swallows the NUL after a
+# cut character, and with it the next name.
 case $folder in -*) folder=./$folder ;; esac
 submissions=()
-while IFS= read -r -d '' entry; do
+while IFS= LC_ALL=C read -r -d '' entry; do
   submissions+=("$entry")
 done < <(find "$folder" -mindepth 1 -maxdepth 1 -print0 | sort -z)
 if [ "${#submissions[@]}" -eq 0 ]; then
@@ -67,8 +71,9 @@ if [ "${#submissions[@]}" -eq 0 ]; then
 fi
 
 # Only a new or empty folder: whatever is there may be someone's own work.
+# find -H looks into the folder that a symbolic link names.
 if [ -e "$results" ] || [ -L "$results" ]; then
-  if [ ! -d "$results" ] || [ -n "$(find "$results" -mindepth 1 -maxdepth 1 -print -quit)" ]; then
+  if [ ! -d "$results" ] || [ -n "$(find -H "$results" -mindepth 1 -maxdepth 1 -print -quit)" ]; then
     echo "grade.sh: $results: already exists and is not an empty folder; grade.sh writes only into a new or empty one (name another with RESULTS, or move this one away)" >&2
     exit 1
   fi
@@ -76,28 +81,74 @@ fi
 mkdir -p -- "$results"
 
 # A file name as gatesim's messages show it: unchanged when it holds only
-# characters a shell reads as themselves, 'in quotes' when it holds blanks or
-# quotes, $'with\nescapes' when it holds control characters.
+# characters a shell reads as themselves (and printable UTF-8), 'in quotes'
+# when it holds blanks or quotes, $'with\nescapes' when it holds control
+# characters, bytes that are not UTF-8 or characters that print nothing.
+# printable_at NAME I sets printable to the length of the printable UTF-8
+# character at byte I of NAME (2 to 4; no overlong form, no surrogate, none
+# of the C1 controls, zero-width, separator and direction characters), or 0.
+printable_at() {
+  local name=$1 LC_ALL=C
+  local -i at=$2 lead length code byte k
+  local -a smallest=(0 0 0x80 0x800 0x10000)
+  printable=0
+  printf -v lead '%d' "'${name:at:1}"
+  if ((lead >= 0xF0)); then length=4; elif ((lead >= 0xE0)); then length=3
+  elif ((lead >= 0xC0)); then length=2; else return 0; fi
+  ((lead <= 0xF4 && at + length <= ${#name})) || return 0
+  code=$((lead & (0x7F >> length)))
+  for ((k = 1; k < length; k++)); do
+    printf -v byte '%d' "'${name:at+k:1}"
+    (((byte & 0xC0) == 0x80)) || return 0
+    code=$(((code << 6) | (byte & 0x3F)))
+  done
+  ((code >= smallest[length] && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF))) || return 0
+  if (((code >= 0x80 && code <= 0x9F) || (code >= 0x200B && code <= 0x200F) ||
+    (code >= 0x2028 && code <= 0x202E) || (code >= 0x2060 && code <= 0x2069) ||
+    code == 0xFEFF)); then return 0; fi
+  printable=$length
+}
 quote_name() {
   local name=$1 LC_ALL=C
-  local plain=$'^[A-Za-z0-9%+,./:=@_\x80-\xff-][A-Za-z0-9%+,./:=@_~#\x80-\xff-]*$'
-  if [[ $name =~ $plain ]]; then
-    printf '%s' "$name"
-  elif [[ $name != *[[:cntrl:]]* ]]; then
+  local -i i=0 byte quotes=0 escapes=0
+  local out="" char
+  [ -n "$name" ] || quotes=1
+  while ((i < ${#name})); do
+    char=${name:i:1}
+    printf -v byte '%d' "'$char"
+    if ((byte >= 0x80)); then
+      printable_at "$name" "$i"
+      if ((printable > 0)); then
+        out+=${name:i:printable}
+        i+=printable
+        continue
+      fi
+      escapes=1
+      printf -v char '\\x%02x' "$byte"
+    elif ((byte < 0x20 || byte == 0x7F)); then
+      escapes=1
+      case $char in
+        $'\a') char='\a' ;; $'\b') char='\b' ;; $'\t') char='\t' ;; $'\n') char='\n' ;;
+        $'\v') char='\v' ;; $'\f') char='\f' ;; $'\r') char='\r' ;;
+        *) printf -v char '\\x%02x' "$byte" ;;
+      esac
+    else
+      case $char in
+        [A-Za-z0-9%+,./:=@_-]) ;;
+        '~' | '#') ((i > 0)) || quotes=1 ;;
+        *) quotes=1 ;;
+      esac
+      case $char in "\\") char="\\\\" ;; "'") char="\\'" ;; esac
+    fi
+    out+=$char
+    i+=1
+  done
+  if ((escapes)); then
+    printf "\$'%s'" "$out"
+  elif ((quotes)); then
     printf "'%s'" "${name//\'/\'\\\'\'}"
   else
-    local out="" char i
-    for ((i = 0; i < ${#name}; i++)); do
-      char=${name:i:1}
-      case $char in
-        $'\a') out+='\a' ;; $'\b') out+='\b' ;; $'\t') out+='\t' ;; $'\n') out+='\n' ;;
-        $'\v') out+='\v' ;; $'\f') out+='\f' ;; $'\r') out+='\r' ;;
-        "\\") out+="\\\\" ;; "'") out+="\\'" ;;
-        [[:cntrl:]]) out+=$(printf '\\x%02x' "'$char") ;;
-        *) out+=$char ;;
-      esac
-    done
-    printf "\$'%s'" "$out"
+    printf '%s' "$name"
   fi
 }
 shown=()
@@ -114,8 +165,18 @@ q() { printf '%q' "$1"; }
 run_one="$(q "$gatesim") -q -l {} -o $(q "$results")/{#}.out -e $(q "$expected")"
 run_one+=" -r $(q "$vectors") 2>$(q "$results")/{#}.err"
 timeout=${GRADE_TIMEOUT:-300}
+# Ctrl-C stops parallel and its runs; a grading cut short gets no verdicts
+# (its runs would read as errors) and ends by the signal.
+interrupted=
+trap 'interrupted=INT' INT
+trap 'interrupted=TERM' TERM
 parallel --null --joblog "$results/joblog" --timeout "$timeout" "$run_one" \
   :::: <(printf '%s\0' "${descriptions[@]}") || true
+if [ -n "$interrupted" ]; then
+  echo "grade.sh: interrupted: no verdicts; $results holds the runs that ended" >&2
+  trap - "$interrupted"
+  kill -s "$interrupted" $$
+fi
 
 # The joblog has one line per job: Seq Host Starttime JobRuntime Send Receive
 # Exitval Signal Command, tab-separated (a line feed in the command is

@@ -270,7 +270,8 @@ std::string CheckImportSettings(const std::vector<Action>& actions) {
     if ((action.kind == Action::Kind::kCount || action.kind == Action::Kind::kSeed) &&
         !ParseWholeNumber(action.file, value)) {
       return std::string(LongName(action.kind)) + " " + QuoteName(action.file) +
-             " is not a whole number from 0 to 18446744073709551615";
+             " is not a whole number from " + (action.kind == Action::Kind::kCount ? "1" : "0") +
+             " to 18446744073709551615";
     }
     // An empty vector file is not zero vectors: a run reads it as one.
     if (action.kind == Action::Kind::kCount && value == 0) {

@@ -32,7 +32,10 @@ class BlifReader {
     bool any = false;
     while (NextStatement(words)) {
       if (words.empty()) continue;
-      if (ended_) return Fault("a second model: only one model can be imported");
+      if (ended_) {
+        return Fault(words[0] == ".model" ? "a second model: only one model can be imported"
+                                          : "text after .end, which closes the model");
+      }
       any = true;
       LineStatus error = words[0][0] == '.' ? Directive(words) : CoverRow(words);
       if (error) return error;

@@ -48,6 +48,11 @@ ImportStatus ReadBytes(const std::string& path, std::string& bytes) {
 }
 
 LineStatus ReadNetlist(std::string_view text, CircuitFormat format, Netlist& netlist) {
+  // Invisible in an editor, so a syntax error at line 1 would not tell why.
+  static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+    return LineError{1, kByteOrderMarkRefused};
+  }
   switch (format) {
     case CircuitFormat::kBench:
       return ReadBench(text, netlist);
@@ -62,6 +67,10 @@ LineStatus ReadNetlist(std::string_view text, CircuitFormat format, Netlist& net
 }  // namespace
 
 const char* const kNothingImported = "no inputs, outputs or gates declared: nothing to import";
+
+const char* const kByteOrderMarkRefused =
+    "the file starts with a UTF-8 byte order mark, which no import format allows: save the file "
+    "without it";
 
 std::optional<CircuitFormat> FormatNamed(std::string_view name) {
   if (name == "bench") return CircuitFormat::kBench;

@@ -7,7 +7,8 @@
 // ones only when the whole file was read without a fault: after an error
 // the tables are exactly as before. Bad input never throws or prints; it
 // comes back as an ImportError. A file that declares nothing (no input,
-// output or gate: empty, or only comments) is an error in every format.
+// output or gate: empty, or only comments) is an error in every format, and
+// so is a file that starts with a UTF-8 byte order mark.
 #pragma once
 
 #include <cstddef>
@@ -57,6 +58,10 @@ using ImportWarning = ImportError;
 
 // The message of the error for a file that declares nothing.
 extern const char* const kNothingImported;
+
+// The message of the error for a file that starts with a UTF-8 byte order
+// mark (at line 1).
+extern const char* const kByteOrderMarkRefused;
 
 // Reads the file at `path` in `format` and adds its circuit to `tables`;
 // `warnings`, when given, gets the warnings of a successful import.

@@ -51,6 +51,11 @@ TEST_F(CommandLine, UsageErrorsAreWordedAsGetoptWordsThemAndRunNothing) {
        "--seed '4' stands after the last --random-vectors and applies to no vector write"},
       {"--import c17.bench --format bench -r v.txt",
        "--format 'bench' stands after the last --import and applies to no import"},
+      // A count of 0 is refused, so the range that a bad count is told starts at 1.
+      {"--import c17.bench --count -1 --random-vectors r.vec",
+       "--count '-1' is not a whole number from 1 to 18446744073709551615"},
+      {"--import c17.bench --seed x --random-vectors r.vec",
+       "--seed 'x' is not a whole number from 0 to 18446744073709551615"},
       {"--import \"it's.foo\"",
        "--import 'it'\\''s.foo': the format is not known from the file name; give --format "
        "bench, aiger or blif before it"},

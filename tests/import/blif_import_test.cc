@@ -98,6 +98,7 @@ TEST(BlifImport, FaultsNameTheFileAndLine) {
       {".names a y\n1 1\n.end\n\n.model n\n",
        "f.blif:8: a second model: only one model can be imported"},
       {".model n\n", "f.blif:4: a second model: only one model can be imported"},
+      {".names a y\n1 1\n.end\n\ny\n", "f.blif:8: text after .end, which closes the model"},
       {".names a y\n1 1\n.names b y\n1 1\n", "f.blif:6: 'y' is driven twice (first at line 4)"},
       {".names a b\n1 1\n", "f.blif:4: 'b' is driven twice (first at line 2)"},
       {".names a q y\n11 1\n.names y q\n0 1\n", "f.blif:4: combinational loop: 'q' -> 'y' -> 'q'"},

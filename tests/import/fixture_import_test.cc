@@ -61,6 +61,21 @@ TEST(FixtureImport, TheAdderAdds) {
   EXPECT_EQ(lines, expected);
 }
 
+// An editor shows no byte order mark, so the error names it instead of a
+// syntax error at line 1.
+TEST(FixtureImport, AByteOrderMarkIsNamedInEveryFormat) {
+  for (const char* name : {"mix.bench", "mix.aag", "mix.sop.blif"}) {
+    std::string text =
+        "\xEF\xBB\xBF" + testing::ReadFile(GATESIM_IMPORT_FIXTURES "/" + std::string(name));
+    NetworkTables tables;
+    ImportStatus error = ImportCircuitText(tables, text, *FormatOfPath(name), name);
+    ASSERT_TRUE(error) << name;
+    EXPECT_EQ(error->Message(), std::string(name) +
+                                    ":1: the file starts with a UTF-8 byte order mark, which no "
+                                    "import format allows: save the file without it");
+  }
+}
+
 TEST(FixtureImport, LutGatesAreRefusedByName) {
   NetworkTables tables;
   ImportStatus error =

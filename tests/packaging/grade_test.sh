@@ -2,9 +2,12 @@
 # Runs scripts/grade.sh on tiny submissions of the bundled example: right
 # ones, ones with a wrong gate, a folder without its description, and names
 # that break a line-per-name pipeline (a line feed, a blank, a quote, a
-# leading "-"). Checks that each verdict line belongs to its submission, the
-# summary, the joblog and the exit status; and that a results folder that
-# already holds someone's files is refused and left as it was.
+# leading "-", a UTF-8 character cut short, a byte that is not UTF-8, a
+# character that prints nothing). Checks that each verdict line belongs to
+# its submission and shows its name as gatesim does, the summary, the joblog
+# and the exit status; that a results folder that already holds someone's
+# files, also through a symbolic link, is refused and left as it was; and
+# that Ctrl-C ends the grading by its signal without verdicts.
 # Usage: grade_test.sh GRADE_SCRIPT GATESIM_BINARY EXAMPLES_FOLDER
 set -uo pipefail
 grade=$(realpath "$1")
@@ -29,6 +32,12 @@ wrong $'new\nline.txt'
 right 'two words.txt'
 wrong "it's.txt"
 right -dash.txt
+# In a UTF-8 locale, read -d '' swallows the NUL after a name that ends in a
+# cut character, and with it the next name.
+right $'cut\xe2\x80'
+wrong $'cut\xff.txt'
+right 'café.txt'
+right $'line\xe2\x80\xa8sep.txt'
 cp "$examples/Vstupy.txt" vectors.txt
 printf '0\n0\n' >expected.txt
 
@@ -37,7 +46,7 @@ fail() {
   echo "FAIL: $*"
   failures=$((failures + 1))
 }
-grade() { GATESIM=$binary timeout 60 "$grade" "$@"; }
+grade() { GATESIM=$binary LC_ALL=C.UTF-8 timeout 60 "$grade" "$@"; }
 
 RESULTS=results grade submissions expected.txt vectors.txt >report.txt 2>stderr.txt
 status=$?
@@ -50,14 +59,18 @@ done <<'EOF'
 0	pass	submissions/alice.txt	gatesim: expected.txt: 2 vectors compared, 0 mismatched
 3	mismatch	submissions/bob.txt	gatesim: expected.txt: 2 vectors compared, 2 mismatched
 1	file problem	submissions/carol	gatesim: 'submissions/carol/Popis site.txt': No such file or directory
+0	pass	submissions/café.txt	gatesim: expected.txt: 2 vectors compared, 0 mismatched
+0	pass	$'submissions/cut\xe2\x80'	gatesim: expected.txt: 2 vectors compared, 0 mismatched
+3	mismatch	$'submissions/cut\xff.txt'	gatesim: expected.txt: 2 vectors compared, 2 mismatched
+0	pass	$'submissions/line\xe2\x80\xa8sep.txt'	gatesim: expected.txt: 2 vectors compared, 0 mismatched
 3	mismatch	'submissions/it'\''s.txt'	gatesim: expected.txt: 2 vectors compared, 2 mismatched
 3	mismatch	$'submissions/new\nline.txt'	gatesim: expected.txt: 2 vectors compared, 2 mismatched
 0	pass	'submissions/two words.txt'	gatesim: expected.txt: 2 vectors compared, 0 mismatched
-7 submissions: 3 passed, 3 mismatched, 1 with a file problem, 0 with an error (details in results)
+11 submissions: 6 passed, 4 mismatched, 1 with a file problem, 0 with an error (details in results)
 EOF
-[ "$(wc -l <report.txt)" -eq 8 ] || fail "report has $(wc -l <report.txt) lines, expected 8"
+[ "$(wc -l <report.txt)" -eq 12 ] || fail "report has $(wc -l <report.txt) lines, expected 12"
 cmp -s report.txt results/summary || fail "results/summary differs from what was printed"
-[ "$(grep -c $'\t' results/joblog)" -eq 8 ] || fail "joblog does not hold a header and seven jobs"
+[ "$(grep -c $'\t' results/joblog)" -eq 12 ] || fail "joblog does not hold a header and eleven jobs"
 [ ! -s stderr.txt ] || fail "grade.sh wrote to standard error: $(cat stderr.txt)"
 # Line N of results/submissions is the submission of N.out and N.err.
 n=$(grep -nxF "\$'submissions/new\\nline.txt'" results/submissions | cut -d: -f1)
@@ -67,7 +80,7 @@ fi
 
 # Only passing submissions: exit status 0. Only a mismatch: 3. Each run
 # into a folder of its own.
-rm -r submissions/carol submissions/bob.txt submissions/*line.txt submissions/it*
+rm -r submissions/carol submissions/bob.txt submissions/*line.txt submissions/it* submissions/cut*
 RESULTS=passed grade submissions expected.txt vectors.txt >/dev/null
 status=$?
 [ "$status" -eq 0 ] || fail "all passing: grade.sh exited with $status, expected 0"
@@ -90,6 +103,36 @@ status=$?
 [ "$before" = "$(listing)" ] || fail "a results folder with foreign files was changed"
 [ ! -s out.txt ] || fail "a refused results folder still printed a report"
 grep -q "^grade.sh: \.: .*not an empty folder" err.txt || fail "no message names the results folder: $(cat err.txt)"
+
+# The same folder behind a symbolic link: find does not look into a link
+# unless told to.
+ln -s teacher linked
+RESULTS=linked grade submissions expected.txt vectors.txt >out.txt 2>err.txt
+status=$?
+[ "$status" -eq 1 ] || fail "a link to a folder with foreign files: grade.sh exited with $status, expected 1"
+[ "$before" = "$(listing)" ] || fail "a link to a folder with foreign files: the folder was changed"
+
+# Ctrl-C while a run hangs (on a FIFO that nobody writes): the terminal
+# sends SIGINT to the whole job, so grade.sh runs as a job of its own.
+mkdir slow
+mkfifo slow/hang.txt
+set -m
+RESULTS=cut GATESIM=$binary LC_ALL=C.UTF-8 "$grade" slow expected.txt vectors.txt >out.txt 2>err.txt &
+job=$!
+set +m
+for _ in $(seq 200); do [ -e cut/1.err ] && break; sleep 0.1; done
+kill -INT -- "-$job"
+for _ in $(seq 300); do kill -0 "$job" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$job" 2>/dev/null; then
+  kill -KILL -- "-$job"
+  fail "grade.sh still ran 30 s after Ctrl-C"
+fi
+wait "$job"
+status=$?
+exec 3<>slow/hang.txt 3>&- # a run left waiting on the FIFO would end
+[ "$status" -eq 130 ] || fail "Ctrl-C: grade.sh exited with $status, expected 130 (SIGINT)"
+if [ -s out.txt ] || [ -e cut/summary ]; then fail "Ctrl-C: grade.sh still gave verdicts: $(cat out.txt)"; fi
+grep -q "^grade.sh: interrupted" err.txt || fail "Ctrl-C: no message says the grading was interrupted: $(cat err.txt)"
 
 grade submissions expected.txt >/dev/null 2>&1
 status=$?
