@@ -257,6 +257,12 @@ struct Session {
     // writer.
     if (!expected_path.empty()) {
       if (FileStatus error = CheckReadable(expected_path)) return error;
+      // The check reads the output back: from a FIFO or /dev/stdout into a
+      // pipe it would wait for ever, from /dev/null it would read nothing.
+      if (!CanReadBackAfterWriting(files.output)) {
+        return FileError{files.output,
+                         "Is not a regular file, which --expect needs to read the output back"};
+      }
     }
     RunResult run =
         explain || !vcd_path.empty() ? ObservedRun(files) : TimedRun(files, files.options);
