@@ -1,5 +1,6 @@
 #include "cli/command.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -350,6 +351,19 @@ bool ProgressFitsOnStandardError() {
          out_info.st_rdev != err_info.st_rdev;
 }
 
+// A standard stream that was closed (2>&-) is held by /dev/null opened the
+// wrong way round: a file opened later cannot take its number (messages
+// would land in a VCD or output file), and using the stream still fails with
+// "Bad file descriptor" as before.
+void HoldClosedStandardStreams() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      // The lowest free number: `fd` itself, as the lower ones are open.
+      ::open("/dev/null", (fd == STDIN_FILENO ? O_WRONLY : O_RDONLY) | O_CLOEXEC);
+    }
+  }
+}
+
 }  // namespace
 
 int RunCommand(const CommandLine& command, NetworkTables& tables, std::FILE* out, std::FILE* err,
@@ -383,6 +397,7 @@ int RunCommand(const CommandLine& command, NetworkTables& tables, std::FILE* out
 }
 
 int GatesimMain(int argc, const char* const* argv) {
+  HoldClosedStandardStreams();
   ParseOutcome parsed = ParseCommandLine(argc, argv);
   if (!parsed.command) {
     if (parsed.message_is_error) {
