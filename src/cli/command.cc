@@ -1,5 +1,6 @@
 #include "cli/command.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -257,6 +258,12 @@ struct Session {
     // writer.
     if (!expected_path.empty()) {
       if (FileStatus error = CheckReadable(expected_path)) return error;
+      // The check reads the output back: from a FIFO or /dev/stdout into a
+      // pipe it would wait for ever, from /dev/null it would read nothing.
+      if (!CanReadBackAfterWriting(files.output)) {
+        return FileError{files.output,
+                         "Is not a regular file, which --expect needs to read the output back"};
+      }
     }
     RunResult run =
         explain || !vcd_path.empty() ? ObservedRun(files) : TimedRun(files, files.options);
@@ -344,6 +351,19 @@ bool ProgressFitsOnStandardError() {
          out_info.st_rdev != err_info.st_rdev;
 }
 
+// A standard stream that was closed (2>&-) is held by /dev/null opened the
+// wrong way round: a file opened later cannot take its number (messages
+// would land in a VCD or output file), and using the stream still fails with
+// "Bad file descriptor" as before.
+void HoldClosedStandardStreams() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      // The lowest free number: `fd` itself, as the lower ones are open.
+      ::open("/dev/null", (fd == STDIN_FILENO ? O_WRONLY : O_RDONLY) | O_CLOEXEC);
+    }
+  }
+}
+
 }  // namespace
 
 int RunCommand(const CommandLine& command, NetworkTables& tables, std::FILE* out, std::FILE* err,
@@ -377,6 +397,7 @@ int RunCommand(const CommandLine& command, NetworkTables& tables, std::FILE* out
 }
 
 int GatesimMain(int argc, const char* const* argv) {
+  HoldClosedStandardStreams();
   ParseOutcome parsed = ParseCommandLine(argc, argv);
   if (!parsed.command) {
     if (parsed.message_is_error) {

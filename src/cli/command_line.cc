@@ -147,8 +147,7 @@ void DeclareImportOptions(CLI::App& app, ActionOptions& actions) {
                       "inputs only)")] = Action::Kind::kImport;
   kinds[AddValueOption(app, "--format", actions.formats, "NAME",
                        "the format of the imports that follow: bench, aiger, blif, or auto (from "
-                       "the file name's extension; the default)")
-            ->check(CLI::IsMember({"bench", "aiger", "blif", "auto"}))] = Action::Kind::kFormat;
+                       "the file name's extension; the default)")] = Action::Kind::kFormat;
 }
 
 void DeclareVectorFileOptions(CLI::App& app, ActionOptions& actions) {
@@ -260,7 +259,13 @@ std::string CheckImportSettings(const std::vector<Action>& actions) {
     if (import_or_write && action.file == "-") {
       return std::string(LongName(action.kind)) + " cannot be '-' (standard input or output)";
     }
-    if (action.kind == Action::Kind::kFormat) format = action.file;
+    if (action.kind == Action::Kind::kFormat) {
+      if (!ChooseFormat(action.file, "x.bench")) {
+        return "invalid argument " + QuoteName(action.file) +
+               " for '--format' (bench, aiger, blif or auto)";
+      }
+      format = action.file;
+    }
     if (action.kind == Action::Kind::kImport && !ChooseFormat(format, action.file)) {
       return "--import " + QuoteFileName(action.file) +
              ": the format is not known from the file name; give --format bench, aiger or blif "
@@ -361,6 +366,19 @@ std::vector<OptionName> OptionNames(const CLI::App& app) {
   return names;
 }
 
+// As getopt reads them, the first of --help and --version is the one that
+// counts; CLI11 alone would always show the version. False when neither is
+// given.
+bool KeepFirstOfHelpAndVersion(std::vector<std::string>& arguments) {
+  auto first = std::find_if(arguments.begin(), arguments.end(), [](const std::string& argument) {
+    return argument == "--help" || argument == "--version";
+  });
+  if (first == arguments.end()) return false;
+  const std::string other = *first == "--help" ? "--version" : "--help";
+  std::erase(arguments, other);
+  return true;
+}
+
 }  // namespace
 
 bool ParseWholeNumber(const std::string& text, std::uint64_t& value) {
@@ -377,13 +395,22 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
 
   SpelledOut spelled = SpellOutOptions(OptionNames(app), argc, argv);
   if (!spelled.error.empty()) return UsageError(spelled.error);
+  // Options were spelled out as "--name[=VALUE]"; what else stands before
+  // "--" belongs to no option.
+  const bool help_or_version = KeepFirstOfHelpAndVersion(spelled.arguments);
+  for (const std::string& argument : spelled.arguments) {
+    if (!help_or_version && !argument.starts_with("--")) {
+      return UsageError("extra operand " + QuoteFileName(argument) +
+                        " (each file takes its option, as -r FILE, or stands after --)");
+    }
+  }
   std::vector<const char*> arguments = {argc > 0 ? argv[0] : "gatesim"};
   // CLI11 takes "--name=" for a name without a value; an empty value goes
   // as an argument of its own, which it takes whatever it holds.
   std::vector<std::string> split;
   split.reserve(spelled.arguments.size() * 2);
   for (const std::string& argument : spelled.arguments) {
-    if (argument.starts_with("--") && argument.ends_with("=")) {
+    if (argument.find('=') == argument.size() - 1) {
       split.push_back(argument.substr(0, argument.size() - 1));
       split.emplace_back();
     } else {

@@ -23,6 +23,12 @@ FileStatus CheckReadable(const std::string& path);
 // a name that leads nowhere.
 bool CanReadAgain(const std::string& path);
 
+// False when `path` leads to a FIFO, a terminal, a socket or another
+// character device such as /dev/null: a file written there cannot be read
+// back. True for a name that leads nowhere yet (writing creates a regular
+// file) and for a folder, whose opening fails with its own reason.
+bool CanReadBackAfterWriting(const std::string& path);
+
 // True for a pipe, a FIFO, a terminal or a socket: bytes that arrive over
 // time, where a read returns what has come so far.
 bool IsStreaming(int fd);

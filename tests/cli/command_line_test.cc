@@ -56,6 +56,14 @@ TEST_F(CommandLine, UsageErrorsAreWordedAsGetoptWordsThemAndRunNothing) {
        "--count '-1' is not a whole number from 1 to 18446744073709551615"},
       {"--import c17.bench --seed x --random-vectors r.vec",
        "--seed 'x' is not a whole number from 0 to 18446744073709551615"},
+      {"-l P stray -r v.txt",
+       "extra operand stray (each file takes its option, as -r FILE, or stands after --)"},
+      {"-l P 'a\nb'",
+       "extra operand $'a\\nb' (each file takes its option, as -r FILE, or stands after --)"},
+      {"--format xyz --import c17.bench",
+       "invalid argument 'xyz' for '--format' (bench, aiger, blif or auto)"},
+      {"--format 'x\ny' --import c17.bench",
+       "invalid argument 'x\\ny' for '--format' (bench, aiger, blif or auto)"},
       {"--import \"it's.foo\"",
        "--import 'it'\\''s.foo': the format is not known from the file name; give --format "
        "bench, aiger or blif before it"},
@@ -74,6 +82,33 @@ TEST_F(CommandLine, UniquePrefixesOfLongOptionsAreTheOptions) {
   Outcome run = Gatesim(dir_, "--imp c17.bench --exh all.vec --qu --out=o.txt --ru all.vec");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(ReadFile(dir_.File("o.txt")), "1\n0\n");
+}
+
+// getopt hands over every character after "=" or after a short option's
+// letter: a value may end with "=" or be "=".
+TEST_F(CommandLine, AttachedValuesKeepEveryCharacter) {
+  struct {
+    const char* args;
+    const char* output;
+  } cases[] = {
+      {"-q -l P -o o= -r v.txt", "o="},
+      {"-q -l P --output=a=b= -r v.txt", "a=b="},
+      {"-q -l P --output== -r v.txt", "="},
+      {"-q -l P -o= -r v.txt", "="},
+  };
+  for (const auto& c : cases) {
+    std::remove(dir_.File(c.output).c_str());
+    Outcome run = Gatesim(dir_, c.args);
+    EXPECT_EQ(run.status, 0) << c.args << run.err;
+    EXPECT_EQ(ReadFile(dir_.File(c.output)), "0\n0\n") << c.args;
+  }
+}
+
+// As getopt reads them, the first of the two counts.
+TEST_F(CommandLine, TheFirstOfHelpAndVersionIsCarriedOut) {
+  EXPECT_TRUE(Gatesim(dir_, "--help --version").out.starts_with("Usage: gatesim"));
+  EXPECT_TRUE(Gatesim(dir_, "--version --help").out.starts_with("gatesim "));
+  EXPECT_TRUE(Gatesim(dir_, "-l P stray -h").out.starts_with("Usage: gatesim"));
 }
 
 TEST_F(CommandLine, HelpFitsEightyColumnsAndNamesOneFilePerOption) {

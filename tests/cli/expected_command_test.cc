@@ -2,6 +2,7 @@
 // vectors come from, nothing reopened that cannot be read twice, and an
 // expected file that is checked before the run touches anything.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <optional>
@@ -122,6 +123,31 @@ TEST_F(ExpectedCommand, WithoutOutputsABlankLastLineIsALine) {
   EXPECT_EQ(run.err,
             "gatesim: e.exp: 2 vectors compared, 0 mismatched, 1 not compared (the vector at the "
             "end of the file)\n");
+}
+
+// The check reads the output file back, which a FIFO, /dev/null or a pipe
+// behind /dev/stdout cannot give: refused before the run, not a wait for
+// ever or a report of vectors that seem to be missing.
+TEST_F(ExpectedCommand, AnOutputThatCannotBeReadBackIsRefusedBeforeTheRun) {
+  ASSERT_EQ(::mkfifo(dir_.File("fifo").c_str(), 0600), 0);
+  struct {
+    const char* output;
+    const char* redirect;
+  } cases[] = {
+      {"/dev/null", ""},
+      {"fifo", ""},
+      {"/dev/stdout", "| cat"},
+  };
+  for (const auto& c : cases) {
+    Outcome run = Gatesim(dir_, std::string("-q -l P -e good.exp -o ") + c.output + " -r v.txt",
+                          ">.stdout", c.redirect);
+    EXPECT_EQ(run.status, 1) << c.output;
+    EXPECT_EQ(run.err, std::string("gatesim: ") + c.output +
+                           ": Is not a regular file, which --expect needs to read the output "
+                           "back\n")
+        << c.output;
+    EXPECT_EQ(run.out, "") << c.output;
+  }
 }
 
 }  // namespace

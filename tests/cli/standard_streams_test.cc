@@ -85,6 +85,30 @@ TEST_F(StandardStreams, FailedStreamsAreNamedAsStreams) {
   }
 }
 
+// A closed standard stream still fails as one, and no file opened later
+// takes its place: messages meant for a closed standard error never land in
+// the VCD file or the output file.
+TEST_F(StandardStreams, ClosedStandardStreamsTakeNoFilesPlace) {
+  WriteFile(dir_.File("partial.txt"), "1xx\n");
+  const std::string gatesim = "cd '" + dir_.path() + "' && '" GATESIM_BINARY "' ";
+  testing::SystemWithin(gatesim + "-q --explain -l P --vcd w.vcd -o o.txt -r partial.txt 2>&-");
+  EXPECT_EQ(ReadFile(dir_.File("w.vcd")).find("gatesim:"), std::string::npos);
+  EXPECT_EQ(ReadFile(dir_.File("o.txt")), "-1\n-1\n");
+  struct {
+    const char* args;
+    const char* redirect;
+    const char* err;
+  } cases[] = {
+      {"-q -l P -r -", "<&-", "gatesim: standard input: Bad file descriptor\n"},
+      {"-l P -r v.txt", ">&-", "gatesim: standard output: Bad file descriptor\n"},
+  };
+  for (const auto& c : cases) {
+    Outcome run = Gatesim(dir_, c.args, "", c.redirect);
+    EXPECT_EQ(run.status, 1) << c.args;
+    EXPECT_EQ(run.err, c.err) << c.args;
+  }
+}
+
 // The copy goes as tee makes it: the run, its output file and its check go
 // on after the reader of standard output is gone.
 TEST_F(StandardStreams, CopyStopsQuietlyWhenItsReaderGoesAway) {
