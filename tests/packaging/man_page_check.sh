@@ -69,6 +69,13 @@ check_sections "$page" NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" FILES EXA
 check_sections "$gui_page" NAME SYNOPSIS DESCRIPTION "EXIT STATUS" "SEE ALSO"
 grep -qE '^gatesim \\?- ' <<<"$page_text" || fail "$page: NAME is not 'gatesim - ...'"
 
+# The window ends with 0 when it was closed and with 1 when no window system
+# can be reached; its page names both.
+gui_exit_statuses=$(plain_text "$gui_page" | sed -n '/^\.SH "\?EXIT STATUS/,/^\.SH/p' |
+  grep -A1 '^\.TP' | grep -oE '^\.B [0-9]+' | cut -d' ' -f2 | tr '\n' ' ')
+[ "$gui_exit_statuses" = "0 1 " ] ||
+  fail "$gui_page: EXIT STATUS names '${gui_exit_statuses}', not 0 and 1"
+
 for file in "$page" "$gui_page"; do
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$file" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "$file renders with warnings: $warnings"
