@@ -36,7 +36,7 @@ std::string TakeText(std::string_view& rest) {
   return text;
 }
 
-std::string Quoted(const std::string& name) { return "'" + name + "'"; }
+std::string Quoted(std::string_view name) { return "'" + std::string(name) + "'"; }
 
 std::size_t CountUndefined(const NetworkTables& tables) {
   std::size_t count = 0;

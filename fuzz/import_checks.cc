@@ -35,7 +35,7 @@ std::set<std::string> Undriven(const NetworkTables& tables) {
   for (const std::string& input : tables.InputNames) undriven.erase(input);
   for (const GateRecord& record : tables.GateList) {
     for (const auto& [name, role] : record) {
-      if (role == kRoleOut) undriven.erase(name);
+      if (role == kRoleOut) undriven.erase(std::string(name));
     }
   }
   return undriven;

@@ -88,12 +88,12 @@ int SystemWithin(const std::string& command, int seconds) {
 
 namespace {
 
-std::string Name(const std::string& name) {
+std::string Name(std::string_view name) {
   bool plain = !name.empty();
   for (unsigned char c : name) {
     if (c <= ' ' || c >= 0x7f || c == '=' || c == ':' || c == '"') plain = false;
   }
-  if (plain) return name;
+  if (plain) return std::string(name);
   std::string quoted = "\"";
   for (unsigned char c : name) {
     if (c >= ' ' && c < 0x7f) {
