@@ -109,7 +109,7 @@ std::string Name(std::string_view name) {
 
 std::string List(const NameList& names) {
   std::string text;
-  for (const std::string& name : names) text += (text.empty() ? "" : " ") + Name(name);
+  for (std::string_view name : names) text += (text.empty() ? "" : " ") + Name(name);
   return text;
 }
 

@@ -24,7 +24,7 @@ void UndefinedExplainer::IndexDrivers(const NetworkTables& tables) {
       if (role == kRoleOut) drivers_[std::string(name)].push_back(g);
     }
   }
-  for (const std::string& name : tables.InputNames) inputs_[name] = true;
+  for (std::string_view name : tables.InputNames) inputs_[std::string(name)] = true;
   indexed_ = true;
 }
 
@@ -68,7 +68,8 @@ void UndefinedExplainer::OnVector(std::uint64_t vector_number, const NetworkTabl
                                   std::string_view line) {
   if (line.find("-1") == std::string_view::npos) return;
   std::vector<std::string> told;  // an output listed twice is explained once
-  for (const std::string& name : tables.OutputNames) {
+  for (std::string_view output : tables.OutputNames) {
+    const std::string name(output);
     if (!IsUndefined(tables, name) || std::find(told.begin(), told.end(), name) != told.end()) {
       continue;
     }

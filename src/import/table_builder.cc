@@ -306,9 +306,8 @@ void AppendTables(NetworkTables& tables, NetworkTables&& part) {
       hint = std::next(tables.Signals.insert_or_assign(hint, name, kUndefined));
     }
   }
-  tables.InputNames.insert(tables.InputNames.end(), part.InputNames.begin(), part.InputNames.end());
-  tables.OutputNames.insert(tables.OutputNames.end(), part.OutputNames.begin(),
-                            part.OutputNames.end());
+  tables.InputNames.append(part.InputNames);
+  tables.OutputNames.append(part.OutputNames);
   if (part.GateList.empty()) return;
   tables.GateList.reserve(tables.GateList.size() + part.GateList.size());
   for (GateRecord& record : part.GateList) tables.GateList.push_back(std::move(record));

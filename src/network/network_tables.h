@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "network/gate_record.h"
+#include "network/name_list.h"
 
 namespace gatesim {
 
@@ -42,8 +43,6 @@ inline LogicValue& ValueOf(SignalMap& table, std::string_view name) {
 // A gate (see gate_record.h): "typ" holds the gate's type, every other key
 // is a signal name holding its role at the gate, "in" or "out". A signal
 // named "typ" shares the key with the type.
-
-using NameList = std::vector<std::string>;
 
 inline constexpr const char* kTypeKey = "typ";
 inline constexpr const char* kRoleIn = "in";

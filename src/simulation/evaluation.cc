@@ -30,8 +30,8 @@ bool Store(NetworkTables& tables, LogicValue result) {
 
 bool AllOutputsDefined(NetworkTables& tables) {
   bool all_defined = true;
-  for (const std::string& name : tables.OutputNames) {
-    if (tables.Signals[name] == kUndefined) all_defined = false;
+  for (std::string_view name : tables.OutputNames) {
+    if (ValueOf(tables.Signals, name) == kUndefined) all_defined = false;
   }
   return all_defined;
 }
