@@ -82,9 +82,10 @@ class Scanner {
 
 // Every name the first pass reads is set to -1, in whatever order: each
 // distinct name is stored once, in key order, so that the map is filled from
-// its end instead of searched per element.
+// its end instead of searched per element. The name table is gone before
+// the map grows.
 void StoreUndefined(NameSet& names, SignalMap& signals) {
-  std::vector<std::string_view> sorted = names.SortedNames();
+  const std::vector<std::string_view> sorted = names.TakeSortedNames();
   if (signals.empty()) {
     for (std::string_view name : sorted) signals.emplace_hint(signals.end(), name, kUndefined);
     return;
