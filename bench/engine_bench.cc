@@ -87,7 +87,7 @@ void BM_EvaluateLiteral(benchmark::State& state, Kind kind) {
   InputFeed feed(network.primary_inputs);
   std::uint64_t evaluations = 0;
   for (auto _ : state) {
-    feed.Next([&](std::size_t i, int v) { tables.Signals[tables.InputNames[i]] = v; });
+    feed.Next([&](std::size_t i, int v) { ValueOf(tables.Signals, tables.InputNames[i]) = v; });
     evaluations += EvaluateNetwork(tables) * tables.GateList.size();
   }
   state.counters["gate_evals/s"] =
@@ -152,7 +152,7 @@ void BM_WriteBack(benchmark::State& state, Kind kind) {
   NetworkTables loaded = LoadWithPrimaryInputs(network);
   SignalMap declared;
   for (const NameList* names : {&loaded.InputNames, &loaded.OutputNames}) {
-    for (const std::string& name : *names) declared[name] = loaded.Signals[name];
+    for (std::string_view name : *names) ValueOf(declared, name) = ValueOf(loaded.Signals, name);
   }
   loaded.Signals = std::move(declared);
   for (auto _ : state) {

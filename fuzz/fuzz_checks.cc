@@ -36,7 +36,7 @@ std::string TakeText(std::string_view& rest) {
   return text;
 }
 
-std::string Quoted(const std::string& name) { return "'" + name + "'"; }
+std::string Quoted(std::string_view name) { return "'" + std::string(name) + "'"; }
 
 std::size_t CountUndefined(const NetworkTables& tables) {
   std::size_t count = 0;
@@ -45,7 +45,7 @@ std::size_t CountUndefined(const NetworkTables& tables) {
 }
 
 bool AllOutputsDefined(const NetworkTables& tables) {
-  for (const std::string& name : tables.OutputNames) {
+  for (std::string_view name : tables.OutputNames) {
     auto found = tables.Signals.find(name);
     if (found == tables.Signals.end() || found->second == kUndefined) return false;
   }
@@ -98,7 +98,7 @@ std::string CheckRunOutput(const NetworkTables& tables, std::string_view vectors
            " characters and " + std::to_string(tables.InputNames.size()) + " inputs";
   }
   for (std::size_t i = 0; i < values.size(); ++i) {
-    if (tables.Signals.at(tables.OutputNames[i]) != values[i]) {
+    if (tables.Signals.at(std::string(tables.OutputNames[i])) != values[i]) {
       return "last output line differs from Signals for " + Quoted(tables.OutputNames[i]);
     }
   }
@@ -111,7 +111,7 @@ std::string CheckRunOutput(const NetworkTables& tables, std::string_view vectors
 // must be unable to define anything: loops, oscillators and undriven outputs
 // all end this way.
 std::string CheckEvaluation(NetworkTables& tables, LogicValue value) {
-  for (const std::string& name : tables.InputNames) tables.Signals[name] = value;
+  for (std::string_view name : tables.InputNames) ValueOf(tables.Signals, name) = value;
   std::size_t undefined = CountUndefined(tables);
   std::uint64_t passes = EvaluateNetwork(tables);
   if (passes == 0 || passes > undefined + 1) {
@@ -123,7 +123,8 @@ std::string CheckEvaluation(NetworkTables& tables, LogicValue value) {
     // does); only the undefined ones must stay so.
     NetworkTables again = tables;
     if (EvaluatePass(again)) return "EvaluateNetwork stopped while a pass could still define";
-    for (const std::string& name : tables.OutputNames) {
+    for (std::string_view output : tables.OutputNames) {
+      const std::string name(output);
       if (tables.Signals.at(name) == kUndefined && again.Signals.at(name) != kUndefined) {
         return "an output left undefined was defined by a further pass: " + Quoted(name);
       }
@@ -204,7 +205,7 @@ std::string LoadText(NetworkTables& tables, std::string text) {
 
 std::string CheckTables(const NetworkTables& tables) {
   for (const auto& list : {&tables.InputNames, &tables.OutputNames}) {
-    for (const std::string& name : *list) {
+    for (std::string_view name : *list) {
       if (!tables.Signals.contains(name)) return "listed name is not a signal: " + Quoted(name);
     }
   }

@@ -32,10 +32,10 @@ NetworkTables EarlierNetwork() {
 std::set<std::string> Undriven(const NetworkTables& tables) {
   std::set<std::string> undriven;
   for (const auto& [name, value] : tables.Signals) undriven.insert(name);
-  for (const std::string& input : tables.InputNames) undriven.erase(input);
+  for (std::string_view input : tables.InputNames) undriven.erase(std::string(input));
   for (const GateRecord& record : tables.GateList) {
     for (const auto& [name, role] : record) {
-      if (role == kRoleOut) undriven.erase(name);
+      if (role == kRoleOut) undriven.erase(std::string(name));
     }
   }
   return undriven;
@@ -51,7 +51,7 @@ std::string CheckOnePass(NetworkTables& tables, std::size_t warnings) {
            std::to_string(warnings) + " warnings";
   }
   for (std::size_t i = 0; i < tables.InputNames.size(); ++i) {
-    tables.Signals[tables.InputNames[i]] = static_cast<LogicValue>(i % 2);
+    ValueOf(tables.Signals, tables.InputNames[i]) = static_cast<LogicValue>(i % 2);
   }
   for (const std::string& name : undriven) tables.Signals[name] = 0;
   EvaluatePass(tables);

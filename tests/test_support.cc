@@ -88,12 +88,12 @@ int SystemWithin(const std::string& command, int seconds) {
 
 namespace {
 
-std::string Name(const std::string& name) {
+std::string Name(std::string_view name) {
   bool plain = !name.empty();
   for (unsigned char c : name) {
     if (c <= ' ' || c >= 0x7f || c == '=' || c == ':' || c == '"') plain = false;
   }
-  if (plain) return name;
+  if (plain) return std::string(name);
   std::string quoted = "\"";
   for (unsigned char c : name) {
     if (c >= ' ' && c < 0x7f) {
@@ -109,7 +109,7 @@ std::string Name(const std::string& name) {
 
 std::string List(const NameList& names) {
   std::string text;
-  for (const std::string& name : names) text += (text.empty() ? "" : " ") + Name(name);
+  for (std::string_view name : names) text += (text.empty() ? "" : " ") + Name(name);
   return text;
 }
 

@@ -8,10 +8,10 @@
 namespace gatesim {
 namespace {
 
-std::string Quote(const std::string& name) { return QuoteName(name); }
+std::string Quote(std::string_view name) { return QuoteName(name); }
 
 // A name absent from Signals reads as 0, which is defined.
-bool IsUndefined(const NetworkTables& tables, const std::string& name) {
+bool IsUndefined(const NetworkTables& tables, std::string_view name) {
   auto found = tables.Signals.find(name);
   return found != tables.Signals.end() && found->second == kUndefined;
 }
@@ -21,10 +21,10 @@ bool IsUndefined(const NetworkTables& tables, const std::string& name) {
 void UndefinedExplainer::IndexDrivers(const NetworkTables& tables) {
   for (std::size_t g = 0; g < tables.GateList.size(); ++g) {
     for (const auto& [name, role] : tables.GateList[g]) {
-      if (role == kRoleOut) drivers_[name].push_back(g);
+      if (role == kRoleOut) drivers_[std::string(name)].push_back(g);
     }
   }
-  for (const std::string& name : tables.InputNames) inputs_[name] = true;
+  for (std::string_view name : tables.InputNames) inputs_[std::string(name)] = true;
   indexed_ = true;
 }
 
@@ -45,8 +45,9 @@ std::string UndefinedExplainer::Trace(const NetworkTables& tables, const std::st
       unknown = gate_name + " drives " + Quote(name) + " but its type computes nothing";
       continue;
     }
-    for (const auto& [input, role] : gate) {
-      if (role != kRoleIn || !IsUndefined(tables, input)) continue;
+    for (const auto& [key, role] : gate) {
+      if (role != kRoleIn || !IsUndefined(tables, key)) continue;
+      const std::string input(key);
       std::string step = gate_name + " waits for " + Quote(input);
       if (std::find(visited.begin(), visited.end(), input) != visited.end()) {
         return step + ", in a loop of gates that starts undefined";
@@ -67,7 +68,8 @@ void UndefinedExplainer::OnVector(std::uint64_t vector_number, const NetworkTabl
                                   std::string_view line) {
   if (line.find("-1") == std::string_view::npos) return;
   std::vector<std::string> told;  // an output listed twice is explained once
-  for (const std::string& name : tables.OutputNames) {
+  for (std::string_view output : tables.OutputNames) {
+    const std::string name(output);
     if (!IsUndefined(tables, name) || std::find(told.begin(), told.end(), name) != told.end()) {
       continue;
     }

@@ -49,7 +49,7 @@ void VcdWriter::WriteHeader(const NetworkTables& tables) {
   for (const auto& [name, value] : tables.Signals) names.insert(name);
   for (const GateRecord& gate : tables.GateList) {
     for (const auto& [key, role] : gate) {
-      if (key != kTypeKey || role == kRoleIn || role == kRoleOut) names.insert(key);
+      if (key != kTypeKey || role == kRoleIn || role == kRoleOut) names.emplace(key);
     }
   }
   const std::set<std::string> inputs(tables.InputNames.begin(), tables.InputNames.end());

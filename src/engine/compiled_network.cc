@@ -41,8 +41,8 @@ struct VisitedNames {
       }
     }
     gate_visits.push_back(static_cast<std::uint32_t>(names.size()));
-    for (const std::string& name : tables.InputNames) Visit(name, true);
-    for (const std::string& name : tables.OutputNames) Visit(name, true);
+    for (std::string_view name : tables.InputNames) Visit(name, true);
+    for (std::string_view name : tables.OutputNames) Visit(name, true);
   }
 
   // Hashed here, while the name's node is in the cache.

@@ -273,12 +273,13 @@ class TableBuilder {
       tables.OutputNames.push_back(signals()[output.signal].name);
     }
     tables.GateList.reserve(tables.GateList.size() + lowered_.size());
+    GateRecord::Builder record;
     for (const LoweredGate& gate : lowered_) {
-      GateRecord record;
-      record.emplace(kTypeKey, gate.type);
-      for (SignalId input : gate.inputs) record.emplace(signals()[input].name, kRoleIn);
-      record.emplace(signals()[gate.output].name, kRoleOut);
-      tables.GateList.push_back(std::move(record));
+      // No name is "typ" and inputs never drive their own gate: each key once.
+      record.Add(kTypeKey, gate.type);
+      for (SignalId input : gate.inputs) record.Add(signals()[input].name, kRoleIn);
+      record.Add(signals()[gate.output].name, kRoleOut);
+      tables.GateList.push_back(record.Build());
     }
     if (!lowered_.empty()) tables.WorkGate = tables.GateList.back();
   }
@@ -305,9 +306,8 @@ void AppendTables(NetworkTables& tables, NetworkTables&& part) {
       hint = std::next(tables.Signals.insert_or_assign(hint, name, kUndefined));
     }
   }
-  tables.InputNames.insert(tables.InputNames.end(), part.InputNames.begin(), part.InputNames.end());
-  tables.OutputNames.insert(tables.OutputNames.end(), part.OutputNames.begin(),
-                            part.OutputNames.end());
+  tables.InputNames.append(part.InputNames);
+  tables.OutputNames.append(part.OutputNames);
   if (part.GateList.empty()) return;
   tables.GateList.reserve(tables.GateList.size() + part.GateList.size());
   for (GateRecord& record : part.GateList) tables.GateList.push_back(std::move(record));

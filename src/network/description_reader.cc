@@ -82,9 +82,10 @@ class Scanner {
 
 // Every name the first pass reads is set to -1, in whatever order: each
 // distinct name is stored once, in key order, so that the map is filled from
-// its end instead of searched per element.
+// its end instead of searched per element. The name table is gone before
+// the map grows.
 void StoreUndefined(NameSet& names, SignalMap& signals) {
-  std::vector<std::string_view> sorted = names.SortedNames();
+  const std::vector<std::string_view> sorted = names.TakeSortedNames();
   if (signals.empty()) {
     for (std::string_view name : sorted) signals.emplace_hint(signals.end(), name, kUndefined);
     return;
@@ -165,14 +166,13 @@ void ReadSignals(std::string_view text, NetworkTables& tables) {
   StoreUndefined(names, tables.Signals);
 }
 
-// Second pass: one gate after its "<g", read into `gate`; true when its
-// closing element was found.
-bool ReadGate(Scanner& in, GateRecord& gate) {
-  gate.clear();
+// Second pass: one gate after its "<g", its entries given to `gate` in the
+// order they come; true when its closing element was found.
+bool ReadGate(Scanner& in, GateRecord::Builder& gate) {
   if (!in.Skip(kGateSkip)) return false;
   std::optional<std::string_view> type = in.ReadValue();
   if (!type) return false;
-  gate.emplace(kTypeKey, *type);
+  gate.Add(kTypeKey, *type);
   for (;;) {
     if (!in.SkipPastOpen()) return false;
     int letter = in.Get();
@@ -182,10 +182,9 @@ bool ReadGate(Scanner& in, GateRecord& gate) {
     if (!in.Skip(is_input ? kInputSkip : kOutputSkip)) return false;
     std::optional<std::string_view> name = in.ReadValue();
     if (!name) return false;
-    // A name met again in the same gate takes the later role.
-    const std::string_view role = is_input ? kRoleIn : kRoleOut;
-    auto [entry, added] = gate.try_emplace(std::string(*name), role);
-    if (!added) entry->second = role;
+    // A name met again in the same gate takes the later role (the builder's
+    // rule), and so does "typ" after the type.
+    gate.Add(*name, is_input ? kRoleIn : kRoleOut);
   }
   return true;
 }
@@ -196,7 +195,7 @@ bool ReadGate(Scanner& in, GateRecord& gate) {
 void ReadGates(std::string_view text, NetworkTables& tables) {
   MakeRoomForElements(tables.GateList, text, kGateLetter, kMinGateBytes);
   Scanner in(text);
-  GateRecord gate;
+  GateRecord::Builder gate;
   bool any_gate = false;
   bool last_appended = false;
   while (in.SkipPastOpen()) {
@@ -204,10 +203,10 @@ void ReadGates(std::string_view text, NetworkTables& tables) {
     any_gate = true;
     last_appended = ReadGate(in, gate);
     if (!last_appended) break;
-    tables.GateList.push_back(std::move(gate));
+    tables.GateList.push_back(gate.Build());
   }
   if (!any_gate) return;
-  tables.WorkGate = last_appended ? tables.GateList.back() : std::move(gate);
+  tables.WorkGate = last_appended ? tables.GateList.back() : gate.Build();
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ constexpr std::string_view GateTypeName(GateType type) {
 // when absent, which is also what a find-or-insert look-up would see).
 inline std::string_view GateTypeText(const GateRecord& gate) {
   auto type = gate.find(kTypeKey);
-  return type == gate.end() ? std::string_view() : std::string_view(type->second);
+  return type == gate.end() ? std::string_view() : (*type).second;
 }
 
 }  // namespace gatesim

@@ -111,6 +111,18 @@ std::vector<std::string_view> NameSet::SortedNames() {
   return sorted;
 }
 
+std::vector<std::string_view> NameSet::TakeSortedNames() {
+  Flush();
+  std::vector<std::string_view> names = std::move(names_);
+  *this = NameSet();
+  std::vector<std::pair<std::uint64_t, std::string_view>> keyed;
+  keyed.reserve(names.size());
+  for (std::string_view name : names) keyed.emplace_back(ByteOrderPrefix(name), name);
+  std::sort(keyed.begin(), keyed.end());
+  for (std::size_t i = 0; i < keyed.size(); ++i) names[i] = keyed[i].second;
+  return names;
+}
+
 void NameSet::Flush() {
   std::size_t first = (pending_next_ + kLookAhead - pending_count_) % kLookAhead;
   for (std::size_t i = 0; i < pending_count_; ++i) Enter(pending_[(first + i) % kLookAhead]);

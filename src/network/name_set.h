@@ -61,6 +61,10 @@ class NameSet {
   }
 
   std::vector<std::string_view> SortedNames();
+  // SortedNames() of a set that is done with: its table is freed before the
+  // sorting and the set is left empty, so that the names are the most that
+  // the sorting holds besides them.
+  std::vector<std::string_view> TakeSortedNames();
 
  private:
   static constexpr std::size_t kLookAhead = 8;

@@ -15,7 +15,11 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "network/gate_record.h"
+#include "network/name_list.h"
 
 namespace gatesim {
 
@@ -23,15 +27,22 @@ namespace gatesim {
 using LogicValue = std::int32_t;
 inline constexpr LogicValue kUndefined = -1;
 
-// Signal name -> value. A name may hold any byte but "'".
-using SignalMap = std::map<std::string, LogicValue>;
+// Signal name -> value. A name may hold any byte but "'". Searched by
+// views as well as by strings.
+using SignalMap = std::map<std::string, LogicValue, std::less<>>;
 
-// One gate: "typ" holds the gate's type, every other key is a signal name
-// holding its role at the gate, "in" or "out". A signal named "typ" shares
-// the key with the type.
-using GateRecord = std::map<std::string, std::string>;
+// The find-or-insert look-up of Signals for a name held as a view.
+inline LogicValue& ValueOf(SignalMap& table, std::string_view name) {
+  auto found = table.lower_bound(name);
+  if (found == table.end() || found->first != name) {
+    found = table.emplace_hint(found, std::string(name), 0);
+  }
+  return found->second;
+}
 
-using NameList = std::vector<std::string>;
+// A gate (see gate_record.h): "typ" holds the gate's type, every other key
+// is a signal name holding its role at the gate, "in" or "out". A signal
+// named "typ" shares the key with the type.
 
 inline constexpr const char* kTypeKey = "typ";
 inline constexpr const char* kRoleIn = "in";

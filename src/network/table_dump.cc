@@ -19,6 +19,14 @@ Json ObjectOf(const Map& map) {
   return object;
 }
 
+Json ArrayOf(const NameList& names) {
+  Json array = Json::array();
+  auto& elements = array.get_ref<Json::array_t&>();
+  elements.reserve(names.size());
+  for (std::string_view name : names) elements.emplace_back(name);
+  return array;
+}
+
 }  // namespace
 
 std::string DumpTables(const NetworkTables& tables) {
@@ -26,8 +34,8 @@ std::string DumpTables(const NetworkTables& tables) {
   for (const GateRecord& gate : tables.GateList) gates.push_back(ObjectOf(gate));
   Json dump = Json::object();
   dump["Signals"] = ObjectOf(tables.Signals);
-  dump["InputNames"] = tables.InputNames;
-  dump["OutputNames"] = tables.OutputNames;
+  dump["InputNames"] = ArrayOf(tables.InputNames);
+  dump["OutputNames"] = ArrayOf(tables.OutputNames);
   dump["GateList"] = std::move(gates);
   return dump.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }

@@ -8,7 +8,7 @@ namespace {
 LogicValue Compute(NetworkTables& tables, GateType type) {
   LogicValue result = StartValue(type);
   for (const auto& [name, role] : tables.WorkGate) {
-    if (role == kRoleIn) result = ApplyInput(type, result, tables.Signals[name]);
+    if (role == kRoleIn) result = ApplyInput(type, result, ValueOf(tables.Signals, name));
   }
   return result;
 }
@@ -17,8 +17,12 @@ bool Store(NetworkTables& tables, LogicValue result) {
   bool defined_new = false;
   for (const auto& [name, role] : tables.WorkGate) {
     if (role != kRoleOut) continue;
-    auto [slot, inserted] = tables.Signals.try_emplace(name, 0);
-    if (!inserted && slot->second == kUndefined) defined_new = true;
+    auto slot = tables.Signals.lower_bound(name);
+    if (slot == tables.Signals.end() || slot->first != name) {
+      slot = tables.Signals.emplace_hint(slot, std::string(name), 0);
+    } else if (slot->second == kUndefined) {
+      defined_new = true;
+    }
     slot->second = result;
   }
   return defined_new;
@@ -26,8 +30,8 @@ bool Store(NetworkTables& tables, LogicValue result) {
 
 bool AllOutputsDefined(NetworkTables& tables) {
   bool all_defined = true;
-  for (const std::string& name : tables.OutputNames) {
-    if (tables.Signals[name] == kUndefined) all_defined = false;
+  for (std::string_view name : tables.OutputNames) {
+    if (ValueOf(tables.Signals, name) == kUndefined) all_defined = false;
   }
   return all_defined;
 }
@@ -37,7 +41,7 @@ bool AllOutputsDefined(NetworkTables& tables) {
 bool GateIsReady(SignalMap& signals, const GateRecord& gate) {
   bool ready = true;
   for (const auto& [name, role] : gate) {
-    if (role == kRoleIn && signals[name] == kUndefined) ready = false;
+    if (role == kRoleIn && ValueOf(signals, name) == kUndefined) ready = false;
   }
   return ready;
 }

@@ -22,12 +22,13 @@ void ReadVector(std::size_t inputs, TextInput& in, std::vector<LogicValue>& valu
 }
 
 void SetInputs(NetworkTables& tables, const std::vector<LogicValue>& values) {
-  for (std::size_t i = 0; i < values.size(); ++i) tables.Signals[tables.InputNames[i]] = values[i];
+  for (std::size_t i = 0; i < values.size(); ++i)
+    ValueOf(tables.Signals, tables.InputNames[i]) = values[i];
 }
 
 void FormatOutputs(NetworkTables& tables, std::string& line) {
   line.clear();
-  for (const std::string& name : tables.OutputNames) AppendValue(line, tables.Signals[name]);
+  for (std::string_view name : tables.OutputNames) AppendValue(line, ValueOf(tables.Signals, name));
   line += '\n';
 }
 

@@ -101,7 +101,7 @@ class Generator {
   // records without "typ".
   void Disturb(NetworkTables& tables) {
     if (Chance(50)) {
-      std::erase_if(tables.InputNames, [this](const std::string&) { return Chance(40); });
+      tables.InputNames.EraseIf([this](std::string_view) { return Chance(40); });
     }
     for (GateRecord& gate : tables.GateList) {
       if (Chance(5)) gate.erase(kTypeKey);
@@ -274,7 +274,9 @@ TEST_P(BlockCases, GiveLiteralBytesCountsAndTables) {
 
 void CheckBlockCase(const BlockCase& c, const std::string& vectors, std::size_t block_words) {
   NetworkTables compiled = testing::Load(c.description);
-  for (const std::string& name : c.unset) std::erase(compiled.InputNames, name);
+  for (const std::string& name : c.unset) {
+    compiled.InputNames.EraseIf([&](std::string_view input) { return input == name; });
+  }
   NetworkTables literal = compiled;
   RunOptions literal_options, compiled_options;
   literal_options.engine = Engine::kLiteral;

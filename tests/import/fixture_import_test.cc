@@ -22,7 +22,8 @@ NetworkTables ImportFixture(const std::string& name) {
   return tables;
 }
 
-std::vector<std::string> Sorted(std::vector<std::string> names) {
+std::vector<std::string> Sorted(const NameList& list) {
+  std::vector<std::string> names(list.begin(), list.end());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -38,11 +39,11 @@ TEST(FixtureImport, EveryFormOfACircuitRunsLikeItsBenchFile) {
   };
   for (const Circuit& circuit : circuits) {
     NetworkTables reference = ImportFixture(std::string(circuit.name) + ".bench");
-    std::vector<std::string> names = reference.InputNames;
+    std::vector<std::string> names(reference.InputNames.begin(), reference.InputNames.end());
     std::string expected = testing::RunAllByName(reference, names);
     for (const char* form : circuit.forms) {
       NetworkTables tables = ImportFixture(form);
-      EXPECT_EQ(Sorted(tables.InputNames), Sorted(names)) << form;
+      EXPECT_EQ(Sorted(tables.InputNames), Sorted(NameList(names))) << form;
       EXPECT_EQ(tables.OutputNames, reference.OutputNames) << form;
       EXPECT_EQ(testing::RunAllByName(tables, names), expected) << form;
     }

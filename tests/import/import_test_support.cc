@@ -61,7 +61,7 @@ std::string RunAllByName(NetworkTables& tables, const std::vector<std::string>& 
       value[names[i]] = static_cast<char>('0' + ((k >> (names.size() - 1 - i)) & 1));
     }
     if (k > 0) vectors += '\n';
-    for (const std::string& name : tables.InputNames) vectors += value.at(name);
+    for (std::string_view name : tables.InputNames) vectors += value.at(std::string(name));
   }
   return RunVectorText(tables, vectors);
 }

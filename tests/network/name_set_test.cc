@@ -42,6 +42,8 @@ TEST(NameSet, KeepsEachDistinctNameOnceInByteOrder) {
   std::set<std::string> expected(names.begin(), names.end());  // byte order, as std::map keeps
   ASSERT_EQ(sorted.size(), expected.size());
   EXPECT_TRUE(std::equal(sorted.begin(), sorted.end(), expected.begin()));
+  EXPECT_EQ(set.TakeSortedNames(), sorted);
+  EXPECT_TRUE(set.Names().empty());
 }
 
 TEST(NameSet, GrowsPastItsFirstSizeAndKeepsTheFirstView) {

@@ -60,7 +60,7 @@ const RunPath kRunPaths[] = {
 
 NetworkTables TablesFor(const RunPath& path) {
   NetworkTables tables = Load(path.description);
-  std::erase(tables.InputNames, "y");
+  tables.InputNames.EraseIf([](std::string_view name) { return name == "y"; });
   return tables;
 }
 
