@@ -106,9 +106,11 @@ class BenchLine {
     }
     std::vector<SignalId> inputs;
     if (!Eat('(')) {
-      // A type without inputs may stand alone.
+      // ABC's constants stand alone. CONST0 and CONST1 keep their "()", so
+      // that a file cut right after "CONST1" is an error, not a circuit.
       const GateKind* kind = FindKind(type);
-      if (!kind || kind->max_inputs != 0 || !AtEnd()) return Fault(kShapes);
+      const bool stands_alone = SameLetters(type, "VDD") || SameLetters(type, "GND");
+      if (!kind || !stands_alone || !AtEnd()) return Fault(kShapes);
       netlist_.AddGate(kind->function, {}, netlist_.Named(output, number_), number_);
       return std::nullopt;
     }

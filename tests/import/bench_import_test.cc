@@ -121,6 +121,9 @@ TEST(BenchImport, FaultsNameTheFileAndLine) {
       {"INPUT(a)\ny = vd\n",
        "f.bench:2: syntax error: expected INPUT(name), OUTPUT(name) or name = TYPE(inputs)"},
       {"INPUT(a)\ny = vdd(a)\n", "f.bench:2: VDD takes no inputs, not 1"},
+      // Cut after the type: only ABC's constants stand without parentheses.
+      {"INPUT(a)\ny = CONST1",
+       "f.bench:2: syntax error: expected INPUT(name), OUTPUT(name) or name = TYPE(inputs)"},
       {"", "f.bench: no inputs, outputs or gates declared: nothing to import"},
       {"# c17\n\n   # only comments\n",
        "f.bench: no inputs, outputs or gates declared: nothing to import"},
