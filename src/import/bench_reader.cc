@@ -105,14 +105,19 @@ class BenchLine {
           "strash with write_bench -l)");
     }
     std::vector<SignalId> inputs;
+    // ABC's constants stand alone, the others keep their "()": either way a
+    // file cut right after the type's name is an error, not a shorter circuit.
+    const bool stands_alone = SameLetters(type, "VDD") || SameLetters(type, "GND");
     if (!Eat('(')) {
-      // ABC's constants stand alone. CONST0 and CONST1 keep their "()", so
-      // that a file cut right after "CONST1" is an error, not a circuit.
       const GateKind* kind = FindKind(type);
-      const bool stands_alone = SameLetters(type, "VDD") || SameLetters(type, "GND");
       if (!kind || !stands_alone || !AtEnd()) return Fault(kShapes);
       netlist_.AddGate(kind->function, {}, netlist_.Named(output, number_), number_);
       return std::nullopt;
+    }
+    if (stands_alone) {
+      return Fault(std::string(FindKind(type)->name) +
+                   " stands without parentheses, as ABC writes it (n = " +
+                   (SameLetters(type, "VDD") ? "vdd" : "gnd") + ")");
     }
     if (!Eat(')')) {
       do {

@@ -43,10 +43,10 @@ TEST(BenchImport, EachGateTypeBecomesTheRecordsOfTheFourKnownTypes) {
       {"y = BUFF(a)", Gate("and", {"a"}, "y")},
       {"y = CONST0()", Gate("or", {}, "y")},
       {"y = CONST1( )", Gate("and", {}, "y")},
-      // ABC's constants (write_bench -l), with or without parentheses.
+      // ABC's constants (write_bench -l) stand without parentheses.
       {"y = vdd", Gate("and", {}, "y")},
       {"y = gnd  # ABC", Gate("or", {}, "y")},
-      {"y = GND ( )", Gate("or", {}, "y")},
+      {"y = GND", Gate("or", {}, "y")},
       {"y = nand(a, b)", Gate("not", {"a", "b"}, "y")},
       {"  y=Xor ( a ,b )   # blanks anywhere", Gate("xor", {"a", "b"}, "y")},
       // A record holds a name once: repeats merge, or cancel in pairs for parity.
@@ -120,7 +120,10 @@ TEST(BenchImport, FaultsNameTheFileAndLine) {
        "strash with write_bench -l)"},
       {"INPUT(a)\ny = vd\n",
        "f.bench:2: syntax error: expected INPUT(name), OUTPUT(name) or name = TYPE(inputs)"},
-      {"INPUT(a)\ny = vdd(a)\n", "f.bench:2: VDD takes no inputs, not 1"},
+      {"INPUT(a)\ny = vdd(a)\n",
+       "f.bench:2: VDD stands without parentheses, as ABC writes it (n = vdd)"},
+      {"y = gnd ( )\nINPUT(a)\n",
+       "f.bench:1: GND stands without parentheses, as ABC writes it (n = gnd)"},
       // Cut after the type: only ABC's constants stand without parentheses.
       {"INPUT(a)\ny = CONST1",
        "f.bench:2: syntax error: expected INPUT(name), OUTPUT(name) or name = TYPE(inputs)"},
