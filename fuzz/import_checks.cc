@@ -79,9 +79,11 @@ bool KeepsBenchLine(std::string_view file, std::size_t cut) {
 }
 
 // The cut follows a line end, or what follows it starts a symbol table
-// entry (i<k>, o<k>), which in a binary file may follow the last delta.
+// entry (i<k>, o<k>) or an empty line, which the symbol table passes over;
+// in a binary file either may follow the last delta.
 bool AtAigerEntry(std::string_view file, std::size_t cut) {
   if (cut > 0 && file[cut - 1] == '\n') return true;
+  if (cut < file.size() && file[cut] == '\n') return true;
   return cut + 1 < file.size() && (file[cut] == 'i' || file[cut] == 'o') && file[cut + 1] >= '0' &&
          file[cut + 1] <= '9';
 }
