@@ -150,7 +150,7 @@ void BM_Compile(benchmark::State& state, Kind kind) {
 void BM_WriteBack(benchmark::State& state, Kind kind) {
   const GeneratedNetwork& network = Network(kind, static_cast<int>(state.range(0)));
   NetworkTables loaded = LoadWithPrimaryInputs(network);
-  SignalMap declared;
+  SignalTable declared;
   for (const NameList* names : {&loaded.InputNames, &loaded.OutputNames}) {
     for (std::string_view name : *names) ValueOf(declared, name) = ValueOf(loaded.Signals, name);
   }

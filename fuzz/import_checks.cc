@@ -31,7 +31,7 @@ NetworkTables EarlierNetwork() {
 // Signals that are neither inputs nor driven by a record.
 std::set<std::string> Undriven(const NetworkTables& tables) {
   std::set<std::string> undriven;
-  for (const auto& [name, value] : tables.Signals) undriven.insert(name);
+  for (const auto& [name, value] : tables.Signals) undriven.emplace(name);
   for (std::string_view input : tables.InputNames) undriven.erase(std::string(input));
   for (const GateRecord& record : tables.GateList) {
     for (const auto& [name, role] : record) {
@@ -56,7 +56,8 @@ std::string CheckOnePass(NetworkTables& tables, std::size_t warnings) {
   for (const std::string& name : undriven) tables.Signals[name] = 0;
   EvaluatePass(tables);
   for (const auto& [name, value] : tables.Signals) {
-    if (value == kUndefined) return "signal '" + name + "' is undefined after one pass";
+    if (value == kUndefined)
+      return "signal '" + std::string(name) + "' is undefined after one pass";
   }
   return "";
 }

@@ -46,7 +46,7 @@ FileStatus VcdWriter::Open(const std::string& path) {
 
 void VcdWriter::WriteHeader(const NetworkTables& tables) {
   std::set<std::string> names;
-  for (const auto& [name, value] : tables.Signals) names.insert(name);
+  for (const auto& [name, value] : tables.Signals) names.emplace(name);
   for (const GateRecord& gate : tables.GateList) {
     for (const auto& [key, role] : gate) {
       if (key != kTypeKey || role == kRoleIn || role == kRoleOut) names.emplace(key);
@@ -88,7 +88,7 @@ void VcdWriter::OnVector(std::uint64_t vector_number, const NetworkTables& table
   if (first) buffer_ += "$dumpvars\n";
   for (Variable& variable : variables_) {
     if (variable.slot == nullptr) {
-      // Entries of a std::map stay where they are, so the pointer stays valid.
+      // Entries of Signals stay where they are, so the pointer stays valid.
       auto found = tables.Signals.find(variable.name);
       if (found != tables.Signals.end()) variable.slot = &found->second;
     }

@@ -53,7 +53,7 @@ struct VisitedNames {
 };
 
 // Points each name at its entry in Signals, in one pass over Signals.
-void FindSlots(NameSet& numbering, SignalMap& signals, CompiledNetwork& network) {
+void FindSlots(NameSet& numbering, SignalTable& signals, CompiledNetwork& network) {
   std::vector<NameSet::Hashed> keys;
   std::vector<LogicValue*> values;
   keys.reserve(signals.size());
@@ -129,10 +129,9 @@ void WriteBack(const CompiledNetwork& network, const std::vector<std::int8_t>& v
                NetworkTables& tables) {
   struct Entering {
     std::uint64_t prefix;
-    std::string_view name;
-    LogicValue value;
+    std::pair<std::string_view, LogicValue> signal;
     bool operator<(const Entering& other) const {
-      return prefix != other.prefix ? prefix < other.prefix : name < other.name;
+      return prefix != other.prefix ? prefix < other.prefix : signal.first < other.signal.first;
     }
   };
   std::vector<Entering> entering;
@@ -140,17 +139,15 @@ void WriteBack(const CompiledNetwork& network, const std::vector<std::int8_t>& v
     if (network.slots[i]) {
       *network.slots[i] = values[i];
     } else if (values[i] != kNotEntered) {
-      entering.push_back({ByteOrderPrefix(network.names[i]), network.names[i], values[i]});
+      entering.push_back({ByteOrderPrefix(network.names[i]), {network.names[i], values[i]}});
     }
   }
-  // New names in byte order, each entered just before the first key that
-  // follows it: one walk along Signals instead of a tree search per name.
+  // New names in byte order, entered in one merge.
   std::sort(entering.begin(), entering.end());
-  auto next = tables.Signals.begin();
-  for (const Entering& signal : entering) {
-    while (next != tables.Signals.end() && std::string_view(next->first) < signal.name) ++next;
-    tables.Signals.emplace_hint(next, signal.name, signal.value);
-  }
+  std::vector<std::pair<std::string_view, LogicValue>> sorted;
+  sorted.reserve(entering.size());
+  for (const Entering& signal : entering) sorted.push_back(signal.signal);
+  tables.Signals.InsertSorted(sorted);
   if (tables.GateList.empty()) return;
   // The last gate of the last pass is what the literal evaluation copied
   // last; its "typ" look-up ran only if it was ready. Its inputs are not its

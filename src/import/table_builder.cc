@@ -262,10 +262,7 @@ class TableBuilder {
   }
 
   void Write(NetworkTables& tables) const {
-    // Distinct names, entered in order: each insertion is then at the end.
-    for (std::string_view name : sorted_names_) {
-      tables.Signals.emplace_hint(tables.Signals.end(), std::string(name), kUndefined);
-    }
+    tables.Signals.AssignSorted(sorted_names_, kUndefined);
     for (const NetPort& input : netlist_.inputs()) {
       tables.InputNames.push_back(signals()[input.signal].name);
     }
@@ -301,10 +298,10 @@ void AppendTables(NetworkTables& tables, NetworkTables&& part) {
   if (tables.Signals.empty()) {
     tables.Signals = std::move(part.Signals);
   } else {
-    auto hint = tables.Signals.begin();
-    for (auto& [name, value] : part.Signals) {
-      hint = std::next(tables.Signals.insert_or_assign(hint, name, kUndefined));
-    }
+    std::vector<std::string_view> names;
+    names.reserve(part.Signals.size());
+    for (const auto& [name, value] : part.Signals) names.push_back(name);
+    tables.Signals.AssignSorted(names, kUndefined);
   }
   tables.InputNames.append(part.InputNames);
   tables.OutputNames.append(part.OutputNames);

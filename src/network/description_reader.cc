@@ -81,50 +81,20 @@ class Scanner {
 };
 
 // Every name the first pass reads is set to -1, in whatever order: each
-// distinct name is stored once, in key order, so that the map is filled from
-// its end instead of searched per element. The name table is gone before
-// the map grows.
-void StoreUndefined(NameSet& names, SignalMap& signals) {
-  const std::vector<std::string_view> sorted = names.TakeSortedNames();
-  if (signals.empty()) {
-    for (std::string_view name : sorted) signals.emplace_hint(signals.end(), name, kUndefined);
-    return;
-  }
-  auto hint = signals.begin();
-  for (std::string_view name : sorted) {
-    hint = signals.insert_or_assign(hint, std::string(name), kUndefined);
-    ++hint;
-  }
-}
-
-// How many times "<" followed by `letter` occurs: an upper bound on the
-// elements of that letter. Counted in blocks of 64 bytes so that the
-// compiler can compare many bytes at once.
-std::size_t CountElementStarts(std::string_view text, char letter) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  const auto wanted = static_cast<unsigned char>(letter);
-  std::size_t count = 0;
-  std::size_t i = 1;
-  for (; i + 64 <= text.size(); i += 64) {
-    unsigned block = 0;
-    for (std::size_t k = 0; k < 64; ++k)
-      block += (bytes[i + k - 1] == '<') & (bytes[i + k] == wanted);
-    count += block;
-  }
-  for (; i < text.size(); ++i) count += (bytes[i - 1] == '<') & (bytes[i] == wanted);
-  return count;
+// distinct name is entered once, all in one merge. The name table is gone
+// before Signals grows.
+void StoreUndefined(NameSet& names, SignalTable& signals) {
+  signals.AssignSorted(names.TakeSortedNames(), kUndefined);
 }
 
 // Growing a large list by doubling copies it and touches twice its memory;
-// room made once for the elements that the text can hold avoids both. An
-// element takes at least `element_bytes` bytes of text, which caps the room
-// that a text of "<" and letters alone could ask for. The room is only a
-// help: when it cannot be had, the list grows as it would anyway.
+// room made once for the most elements that the text can hold avoids both.
+// An element takes at least `element_bytes` bytes of text. Room that is
+// never used is never touched, so it costs address space only. The room is
+// only a help: when it cannot be had, the list grows as it would anyway.
 template <typename List>
-void MakeRoomForElements(List& list, std::string_view text, char letter,
-                         std::size_t element_bytes) {
-  std::size_t wanted =
-      list.size() + std::min(CountElementStarts(text, letter), text.size() / element_bytes);
+void MakeRoomForElements(List& list, std::string_view text, std::size_t element_bytes) {
+  const std::size_t wanted = list.size() + text.size() / element_bytes;
   if (wanted <= list.capacity()) return;
   try {
     list.reserve(std::max(wanted, 2 * list.capacity()));
@@ -148,7 +118,7 @@ bool ReadSignalElement(Scanner& in, int letter, bool in_gate, NetworkTables& tab
 }
 
 void ReadSignals(std::string_view text, NetworkTables& tables) {
-  MakeRoomForElements(tables.InputNames, text, kInputLetter, kMinInputElementBytes);
+  MakeRoomForElements(tables.InputNames, text, kMinInputElementBytes);
   Scanner in(text);
   NameSet names(text.size());
   bool in_gate = false;
@@ -193,7 +163,7 @@ bool ReadGate(Scanner& in, GateRecord::Builder& gate) {
 // WorkGate ends as the reader leaves it, holding the last gate read (whole
 // or cut off).
 void ReadGates(std::string_view text, NetworkTables& tables) {
-  MakeRoomForElements(tables.GateList, text, kGateLetter, kMinGateBytes);
+  MakeRoomForElements(tables.GateList, text, kMinGateBytes);
   Scanner in(text);
   GateRecord::Builder gate;
   bool any_gate = false;

@@ -1,6 +1,8 @@
 // A growable list of names (InputNames, OutputNames) in a compact form: the
-// names' bytes one after another in one buffer, and where each one ends,
-// instead of a string object per entry.
+// names' bytes one after another in one buffer, and where each one ends (in
+// four bytes while the names take less than 4 GiB), instead of a string object
+// per entry. NameList is the list; BasicNameList's parameter is the width of
+// a stored end, narrower only for tests of lists past that width.
 //
 // A caller may rely on what a std::vector<std::string> would give for the
 // operations below: entries in the order of appending, the same name as often
@@ -9,6 +11,7 @@
 // the list is next changed.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -19,7 +22,10 @@
 
 namespace gatesim {
 
-class NameList {
+template <unsigned kEndBits>
+class BasicNameList {
+  static_assert(kEndBits >= 1 && kEndBits <= 32);
+
  public:
   using value_type = std::string_view;
 
@@ -50,22 +56,28 @@ class NameList {
     auto operator<=>(const const_iterator& other) const { return index_ <=> other.index_; }
 
    private:
-    friend class NameList;
-    const_iterator(const NameList* list, std::size_t index) : list_(list), index_(index) {}
-    const NameList* list_ = nullptr;
+    friend class BasicNameList;
+    const_iterator(const BasicNameList* list, std::size_t index) : list_(list), index_(index) {}
+    const BasicNameList* list_ = nullptr;
     std::size_t index_ = 0;
   };
   using iterator = const_iterator;
 
-  NameList() = default;
-  NameList(std::initializer_list<std::string_view> names);
-  NameList(const std::vector<std::string>& names);  // NOLINT: a list is a list
+  BasicNameList() = default;
+  BasicNameList(std::initializer_list<std::string_view> names) {
+    reserve(names.size());
+    for (std::string_view name : names) push_back(name);
+  }
+  BasicNameList(const std::vector<std::string>& names) {  // NOLINT: a list is a list
+    reserve(names.size());
+    for (const std::string& name : names) push_back(name);
+  }
 
   std::size_t size() const { return ends_.size(); }
   bool empty() const { return ends_.empty(); }
   std::string_view operator[](std::size_t i) const {
-    const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
-    return std::string_view(bytes_.data() + begin, ends_[i] - begin);
+    const std::size_t begin = i == 0 ? 0 : End(i - 1);
+    return std::string_view(bytes_.data() + begin, End(i) - begin);
   }
   std::string_view back() const { return (*this)[size() - 1]; }
   const_iterator begin() const { return const_iterator(this, 0); }
@@ -73,12 +85,25 @@ class NameList {
 
   void push_back(std::string_view name) {
     bytes_.append(name);
-    ends_.push_back(bytes_.size());
+    while ((bytes_.size() >> kEndBits) > wraps_.size()) wraps_.push_back(ends_.size());
+    ends_.push_back(static_cast<std::uint32_t>(bytes_.size() & kEndMask));
   }
   void emplace_back(std::string_view name) { push_back(name); }
-  void append(const NameList& names);
+  void append(const BasicNameList& names) {
+    if (&names == this) {
+      const BasicNameList copy = names;
+      return append(copy);
+    }
+    ends_.reserve(ends_.size() + names.size());
+    for (std::string_view name : names) push_back(name);
+  }
   // Keeps the first `count` entries, or adds empty names up to `count`.
-  void resize(std::size_t count);
+  void resize(std::size_t count) {
+    while (size() < count) push_back("");
+    bytes_.resize(count == 0 ? 0 : End(count - 1));
+    ends_.resize(count);
+    while (!wraps_.empty() && wraps_.back() >= count) wraps_.pop_back();
+  }
   // Room for `count` entries, not for their bytes.
   void reserve(std::size_t count) { ends_.reserve(count); }
   std::size_t capacity() const { return ends_.capacity(); }
@@ -87,7 +112,7 @@ class NameList {
   // order. Returns how many went.
   template <typename Predicate>
   std::size_t EraseIf(Predicate remove) {
-    NameList kept;
+    BasicNameList kept;
     for (std::string_view name : *this) {
       if (!remove(name)) kept.push_back(name);
     }
@@ -96,13 +121,30 @@ class NameList {
     return removed;
   }
 
-  friend bool operator==(const NameList& a, const NameList& b) {
-    return a.ends_ == b.ends_ && a.bytes_ == b.bytes_;
+  friend bool operator==(const BasicNameList& a, const BasicNameList& b) {
+    return a.ends_ == b.ends_ && a.wraps_ == b.wraps_ && a.bytes_ == b.bytes_;
   }
 
  private:
+  // One past the last byte of entry i.
+  static constexpr std::size_t kEndMask = (std::size_t{1} << kEndBits) - 1;
+
+  std::size_t End(std::size_t i) const {
+    std::size_t high = 0;
+    if (!wraps_.empty()) {
+      high = static_cast<std::size_t>(std::upper_bound(wraps_.begin(), wraps_.end(), i) -
+                                      wraps_.begin());
+    }
+    return (high << kEndBits) | ends_[i];
+  }
+
   std::string bytes_;
-  std::vector<std::size_t> ends_;  // per entry: one past its last byte
+  std::vector<std::uint32_t> ends_;  // per entry: one past its last byte, modulo 2^kEndBits
+  // Where the ends pass a multiple of 2^kEndBits: entry i ends at
+  // ends_[i] + 2^kEndBits * (the number of wraps_ at most i).
+  std::vector<std::size_t> wraps_;
 };
+
+using NameList = BasicNameList<32>;
 
 }  // namespace gatesim

@@ -149,7 +149,9 @@ std::uint32_t NameSet::Enter(const Hashed& name) {
   names_.push_back(name.name);
   slot = {name.prefix, Tag(name.hash, name.name.size()), static_cast<std::uint32_t>(names_.size())};
   const auto number = static_cast<std::uint32_t>(names_.size() - 1);
-  if (2 * names_.size() > slots_.size()) Grow();
+  // Linear probing stays short up to three quarters full; a fuller table
+  // would cost probes, an emptier one memory that a large load needs.
+  if (4 * names_.size() > 3 * slots_.size()) Grow();
   return number;
 }
 

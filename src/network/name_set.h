@@ -32,7 +32,7 @@ class NameSet {
   // `expected_text_size` sizes the table, a slot per kTextPerSlot bytes; it
   // grows as needed.
   explicit NameSet(std::size_t expected_text_size = 0);
-  static constexpr std::size_t kTextPerSlot = 32;
+  static constexpr std::size_t kTextPerSlot = 64;
 
   static constexpr std::uint32_t kAbsent = 0xffffffffU;
 

@@ -12,33 +12,13 @@
 // GateList: every load adds to what earlier loads left.
 #pragma once
 
-#include <cstdint>
-#include <map>
-#include <string>
-#include <string_view>
 #include <vector>
 
 #include "network/gate_record.h"
 #include "network/name_list.h"
+#include "network/signal_table.h"
 
 namespace gatesim {
-
-// -1 (undefined), 0 or 1; no other value is ever stored.
-using LogicValue = std::int32_t;
-inline constexpr LogicValue kUndefined = -1;
-
-// Signal name -> value. A name may hold any byte but "'". Searched by
-// views as well as by strings.
-using SignalMap = std::map<std::string, LogicValue, std::less<>>;
-
-// The find-or-insert look-up of Signals for a name held as a view.
-inline LogicValue& ValueOf(SignalMap& table, std::string_view name) {
-  auto found = table.lower_bound(name);
-  if (found == table.end() || found->first != name) {
-    found = table.emplace_hint(found, std::string(name), 0);
-  }
-  return found->second;
-}
 
 // A gate (see gate_record.h): "typ" holds the gate's type, every other key
 // is a signal name holding its role at the gate, "in" or "out". A signal
@@ -51,7 +31,7 @@ inline constexpr const char* kRoleOut = "out";
 // The five tables of one loaded network. The window owns one process-wide
 // instance; tests make their own.
 struct NetworkTables {
-  SignalMap Signals;
+  SignalTable Signals;
   NameList InputNames;   // one name per character of an input vector
   NameList OutputNames;  // one name per value of an output line
   std::vector<GateRecord> GateList;

@@ -19,7 +19,7 @@ bool Store(NetworkTables& tables, LogicValue result) {
     if (role != kRoleOut) continue;
     auto slot = tables.Signals.lower_bound(name);
     if (slot == tables.Signals.end() || slot->first != name) {
-      slot = tables.Signals.emplace_hint(slot, std::string(name), 0);
+      slot = tables.Signals.emplace_hint(slot, name, 0);
     } else if (slot->second == kUndefined) {
       defined_new = true;
     }
@@ -38,7 +38,7 @@ bool AllOutputsDefined(NetworkTables& tables) {
 
 }  // namespace
 
-bool GateIsReady(SignalMap& signals, const GateRecord& gate) {
+bool GateIsReady(SignalTable& signals, const GateRecord& gate) {
   bool ready = true;
   for (const auto& [name, role] : gate) {
     if (role == kRoleIn && ValueOf(signals, name) == kUndefined) ready = false;

@@ -17,7 +17,7 @@ namespace gatesim {
 // True when every input of `gate` is defined. Every input is looked up, also
 // after an undefined one was found, so each name the gate reads is entered
 // into Signals.
-bool GateIsReady(SignalMap& signals, const GateRecord& gate);
+bool GateIsReady(SignalTable& signals, const GateRecord& gate);
 
 // Evaluates one gate of GateList (read only). Returns true when it stored a
 // result over a signal that was -1, which is what lets another pass make

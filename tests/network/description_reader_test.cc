@@ -145,7 +145,7 @@ TEST(DescriptionReader, LargeTextLoadsLikeItsPiecesOneAfterAnother) {
 
   std::set<std::string> loaded;
   for (const auto& [name, value] : whole.Signals) {
-    loaded.insert(name);
+    loaded.emplace(name);
     EXPECT_EQ(value, kUndefined) << name;
   }
   EXPECT_TRUE(loaded == std::set<std::string>(made.begin(), made.end()))

@@ -11,7 +11,8 @@ namespace {
 
 using namespace std::string_literals;
 
-std::vector<std::string> Strings(const NameList& list) {
+template <typename List>
+std::vector<std::string> Strings(const List& list) {
   std::vector<std::string> strings;
   for (std::string_view name : list) strings.emplace_back(name);
   EXPECT_EQ(strings.size(), list.size());
@@ -19,11 +20,19 @@ std::vector<std::string> Strings(const NameList& list) {
   return strings;
 }
 
-// Every change a list offers, checked against a vector of strings.
-TEST(NameList, BehavesAsAVectorOfStrings) {
+// Every change a list offers, checked against a vector of strings: in the
+// list itself, and in one whose ends wrap every 64 bytes (many times within
+// a long name), as a list's do past 4 GiB.
+template <typename List>
+class NameLists : public ::testing::Test {};
+using ListTypes = ::testing::Types<NameList, BasicNameList<6>>;
+TYPED_TEST_SUITE(NameLists, ListTypes);
+
+TYPED_TEST(NameLists, BehaveAsAVectorOfStrings) {
+  using List = TypeParam;
   const std::vector<std::string> names = {"", "a", "A", "a\0b"s, "\xff", std::string(300, 'n')};
   std::mt19937 random(3);
-  NameList list;
+  List list;
   std::vector<std::string> model;
   for (int step = 0; step < 2000; ++step) {
     switch (random() % 8) {
@@ -36,7 +45,7 @@ TEST(NameList, BehavesAsAVectorOfStrings) {
         break;
       }
       case 3: {
-        const NameList copy = list;
+        const List copy = list;
         list.append(random() % 2 ? copy : list);
         const std::vector<std::string> before = model;
         model.insert(model.end(), before.begin(), before.end());
@@ -55,7 +64,7 @@ TEST(NameList, BehavesAsAVectorOfStrings) {
         break;
       }
       case 6: {
-        NameList copy = list;
+        List copy = list;
         copy.push_back("extra");
         EXPECT_FALSE(copy == list);
         copy.resize(list.size());
@@ -64,7 +73,7 @@ TEST(NameList, BehavesAsAVectorOfStrings) {
       }
       case 7:
         if (model.size() > 200) {
-          list = NameList();
+          list = List();
           model.clear();
         }
         break;
