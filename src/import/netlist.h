@@ -71,6 +71,12 @@ class Netlist {
   // Nothing declared: no input, output or gate.
   bool empty() const { return inputs_.empty() && outputs_.empty() && gates_.empty(); }
 
+  // Once reading is done: Named() is not called again, so its index of names
+  // goes.
+  void ForgetNameIndex() { std::unordered_map<std::string, SignalId>().swap(named_); }
+  // Once the gates are lowered: gates() is empty from here on.
+  void ReleaseGates() { std::vector<NetGate>().swap(gates_); }
+
   // Gives helper `signal` its final name (the table builder's last step).
   void Rename(SignalId signal, std::string name) { signals_[signal].name = std::move(name); }
 

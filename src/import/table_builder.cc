@@ -47,11 +47,17 @@ class TableBuilder {
   explicit TableBuilder(Netlist& netlist) : netlist_(netlist) {}
 
   LineStatus Build(NetworkTables& tables, std::vector<LineError>& warnings) {
+    netlist_.ForgetNameIndex();
     if (LineStatus error = CheckNames()) return error;
     if (LineStatus error = FindDrivers()) return error;
     if (LineStatus error = CheckReads(warnings)) return error;
     if (LineStatus error = Order()) return error;
     for (std::uint32_t gate : order_) Lower(netlist_.gates()[gate]);
+    // The tables are built from the lowered gates alone: what led to them
+    // goes before the tables take their room.
+    netlist_.ReleaseGates();
+    std::vector<std::uint32_t>().swap(driver_);
+    std::vector<std::uint32_t>().swap(order_);
     NameHelpers();
     Write(tables);
     return std::nullopt;
