@@ -43,13 +43,6 @@ FileStatus FlushOut(std::FILE* out) {
   return std::nullopt;
 }
 
-FileStatus WriteOut(std::FILE* out, const std::string& text) {
-  if (std::fwrite(text.data(), 1, text.size(), out) != text.size()) {
-    return StreamErrorFromErrno(kStandardOutput, errno);
-  }
-  return std::nullopt;
-}
-
 // Hands every vector to each observer in turn.
 class Observers : public VectorObserver {
  public:
@@ -251,6 +244,18 @@ struct Session {
     return std::nullopt;
   }
 
+  // The dump goes out as it is made, never as one text beside the tables.
+  FileStatus WriteDump() {
+    int failure = 0;
+    DumpTables(tables, [this, &failure](std::string_view piece) {
+      if (std::fwrite(piece.data(), 1, piece.size(), out) == piece.size()) return true;
+      failure = errno;
+      return false;
+    });
+    if (failure != 0) return StreamErrorFromErrno(kStandardOutput, failure);
+    return std::nullopt;
+  }
+
   FileStatus Run(const std::string& vector_file) {
     RunFiles files = Resolve(vector_file);
     // The expected file is known to be there before the output file is
@@ -310,7 +315,7 @@ struct Session {
         return Run(action.file);
       case Action::Kind::kDump:
         out_closed = false;  // the dump is not a copy: its reader must take it
-        return WriteOut(out, DumpTables(tables));
+        return WriteDump();
       default:
         return CarryImportAction(action);
     }
