@@ -24,14 +24,15 @@ std::string TypeNameList() {
   return list;
 }
 
+// Names and types are views of the text, which outlives the linter's work.
 struct Entry {
-  std::string name;
+  std::string_view name;
   bool is_input;
   std::size_t offset;
 };
 
 struct Gate {
-  std::string type;
+  std::string_view type;
   std::size_t offset;
   std::vector<Entry> entries;  // in file order; a later entry of a name wins
 };
@@ -151,7 +152,7 @@ class Linter {
           inputs_.emplace(value);
           if (!in_gate) declared_inputs_.emplace(value);
         } else if (!in_gate) {
-          outputs_.emplace_back(std::string(value), pos);
+          outputs_.emplace_back(value, pos);
         }
       }
       pos = next;
@@ -174,7 +175,7 @@ class Linter {
   bool ReadGate(std::size_t open, std::size_t& next) {
     std::string_view type;
     if (!ReadElement(open, kGateForm, type, next)) return false;
-    Gate gate{std::string(type), open, {}};
+    Gate gate{type, open, {}};
     for (;;) {
       std::size_t entry = text_.find('<', next);
       if (entry == std::string_view::npos || entry + 1 >= text_.size()) {
@@ -200,7 +201,7 @@ class Linter {
       if (name == "typ") {
         Warn(entry, "a signal named 'typ' replaces the gate's type with its role");
       }
-      gate.entries.push_back({std::string(name), letter == kInputLetter, entry});
+      gate.entries.push_back({name, letter == kInputLetter, entry});
     }
     CheckGate(gate);
     gates_.push_back(std::move(gate));
@@ -208,7 +209,7 @@ class Linter {
   }
 
   void CheckGate(const Gate& gate) {
-    std::string lower = gate.type;
+    std::string lower(gate.type);
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     bool named_typ = false;
@@ -226,8 +227,8 @@ class Linter {
   }
 
   // Each name's role as the record keeps it: the entry written last wins.
-  static std::map<std::string, const Entry*> FinalRoles(const Gate& gate) {
-    std::map<std::string, const Entry*> roles;
+  static std::map<std::string_view, const Entry*> FinalRoles(const Gate& gate) {
+    std::map<std::string_view, const Entry*> roles;
     for (const Entry& entry : gate.entries) roles[entry.name] = &entry;
     return roles;
   }
@@ -239,12 +240,12 @@ class Linter {
     return false;
   }
 
-  using Drivers = std::map<std::string, std::vector<std::size_t>>;  // name -> gate indices
+  using Drivers = std::map<std::string_view, std::vector<std::size_t>>;  // name -> gate indices
 
   // What gate `g` reads for its input `name`, told from what the reader
   // stores: every "<i" value, inside a gate or not, is also an input name,
   // so each vector sets it before any gate runs.
-  void CheckGateInput(std::size_t g, const std::string& name, const Entry& entry,
+  void CheckGateInput(std::size_t g, std::string_view name, const Entry& entry,
                       const Drivers& drivers) {
     bool given = inputs_.count(name) > 0;
     auto driven = drivers.find(name);
@@ -304,9 +305,9 @@ class Linter {
   }
 
   std::string_view text_;
-  std::set<std::string> inputs_;                              // every input name the text adds
-  std::set<std::string> declared_inputs_;                     // those declared outside gates
-  std::vector<std::pair<std::string, std::size_t>> outputs_;  // outside gates, with offsets
+  std::set<std::string_view> inputs_;                              // every input name the text adds
+  std::set<std::string_view> declared_inputs_;                     // those declared outside gates
+  std::vector<std::pair<std::string_view, std::size_t>> outputs_;  // outside gates, with offsets
   std::vector<Gate> gates_;
   std::set<std::pair<std::size_t, std::string>> found_;  // one warning per place and text
   bool cut_off_ = false;

@@ -21,23 +21,28 @@ bool IsUndefined(const NetworkTables& tables, std::string_view name) {
 void UndefinedExplainer::IndexDrivers(const NetworkTables& tables) {
   for (std::size_t g = 0; g < tables.GateList.size(); ++g) {
     for (const auto& [name, role] : tables.GateList[g]) {
-      if (role == kRoleOut) drivers_[std::string(name)].push_back(g);
+      if (role == kRoleOut) drivers_.push_back({name, g});
     }
   }
-  for (std::string_view name : tables.InputNames) inputs_[std::string(name)] = true;
+  std::sort(drivers_.begin(), drivers_.end());
+  inputs_.assign(tables.InputNames.begin(), tables.InputNames.end());
+  std::sort(inputs_.begin(), inputs_.end());
+  inputs_.erase(std::unique(inputs_.begin(), inputs_.end()), inputs_.end());
   indexed_ = true;
 }
 
 std::string UndefinedExplainer::Trace(const NetworkTables& tables, const std::string& name,
                                       std::vector<std::string>& visited) {
-  auto driven = drivers_.find(name);
-  if (driven == drivers_.end()) {
-    return inputs_.count(name) ? Quote(name) + " is given -1 by the vector and driven by no gate"
-                               : Quote(name) + " is driven by no gate and given by no vector";
+  auto first = std::lower_bound(drivers_.begin(), drivers_.end(), Driver{name, 0});
+  if (first == drivers_.end() || first->name != name) {
+    return std::binary_search(inputs_.begin(), inputs_.end(), std::string_view(name))
+               ? Quote(name) + " is given -1 by the vector and driven by no gate"
+               : Quote(name) + " is driven by no gate and given by no vector";
   }
   visited.push_back(name);
   std::string unknown;
-  for (std::size_t g : driven->second) {
+  for (auto driver = first; driver != drivers_.end() && driver->name == name; ++driver) {
+    const std::size_t g = driver->gate;
     const GateRecord& gate = tables.GateList[g];
     std::string gate_name =
         "gate " + std::to_string(g + 1) + " (" + EscapeText(GateTypeText(gate)) + ")";

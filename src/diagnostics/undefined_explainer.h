@@ -6,8 +6,8 @@
 
 #include <cstddef>
 #include <functional>
-#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "simulation/literal_run.h"
@@ -37,8 +37,17 @@ class UndefinedExplainer : public VectorObserver {
 
   std::function<void(const std::string&)> report_;
   bool indexed_ = false;
-  std::map<std::string, std::vector<std::size_t>> drivers_;  // name -> gate positions
-  std::map<std::string, bool> inputs_;
+  // Views of the tables' names, which stay put while a run goes on: an
+  // explainer serves one run.
+  struct Driver {
+    std::string_view name;
+    std::size_t gate;  // position in GateList
+    bool operator<(const Driver& other) const {
+      return name != other.name ? name < other.name : gate < other.gate;
+    }
+  };
+  std::vector<Driver> drivers_;           // sorted
+  std::vector<std::string_view> inputs_;  // sorted, each name once
 };
 
 }  // namespace gatesim

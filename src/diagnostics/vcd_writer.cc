@@ -1,6 +1,6 @@
 #include "diagnostics/vcd_writer.h"
 
-#include <set>
+#include <algorithm>
 
 namespace gatesim {
 namespace {
@@ -22,7 +22,7 @@ char Shown(const LogicValue* slot) {
 
 }  // namespace
 
-std::string VcdReference(const std::string& name) {
+std::string VcdReference(std::string_view name) {
   if (name.empty()) return "\\x";
   std::string reference;
   for (unsigned char c : name) {
@@ -44,19 +44,40 @@ FileStatus VcdWriter::Open(const std::string& path) {
   return file_.Open(path);
 }
 
+namespace {
+
+// Sorted and without repeats, for binary_search.
+void SortUnique(std::vector<std::string_view>& names) {
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+}
+
+}  // namespace
+
 void VcdWriter::WriteHeader(const NetworkTables& tables) {
-  std::set<std::string> names;
-  for (const auto& [name, value] : tables.Signals) names.emplace(name);
+  std::vector<std::string_view> names;
+  names.reserve(tables.Signals.size());
+  for (const auto& [name, value] : tables.Signals) names.push_back(name);
   for (const GateRecord& gate : tables.GateList) {
     for (const auto& [key, role] : gate) {
-      if (key != kTypeKey || role == kRoleIn || role == kRoleOut) names.emplace(key);
+      if (key != kTypeKey || role == kRoleIn || role == kRoleOut) names.push_back(key);
     }
   }
-  const std::set<std::string> inputs(tables.InputNames.begin(), tables.InputNames.end());
-  const std::set<std::string> outputs(tables.OutputNames.begin(), tables.OutputNames.end());
+  SortUnique(names);
+  std::vector<std::string_view> inputs(tables.InputNames.begin(), tables.InputNames.end());
+  std::vector<std::string_view> outputs(tables.OutputNames.begin(), tables.OutputNames.end());
+  SortUnique(inputs);
+  SortUnique(outputs);
+  auto is_input = [&inputs](std::string_view name) {
+    return std::binary_search(inputs.begin(), inputs.end(), name);
+  };
+  auto is_output = [&outputs](std::string_view name) {
+    return std::binary_search(outputs.begin(), outputs.end(), name);
+  };
 
   file_.Write("$version gatesim $end\n$timescale 1ns $end\n");
-  for (const std::string& name : names) {
+  variables_.reserve(names.size());
+  for (std::string_view name : names) {
     variables_.push_back({name, IdentifierCode(variables_.size())});
   }
   auto scope = [&](const char* scope_name, auto belongs) {
@@ -69,11 +90,9 @@ void VcdWriter::WriteHeader(const NetworkTables& tables) {
     if (vars.empty()) return;  // some viewers dislike empty scopes
     file_.Write(std::string("$scope module ") + scope_name + " $end\n" + vars + "$upscope $end\n");
   };
-  scope("inputs", [&](const std::string& name) { return inputs.count(name) > 0; });
-  scope("outputs", [&](const std::string& name) { return outputs.count(name) > 0; });
-  scope("internal", [&](const std::string& name) {
-    return inputs.count(name) == 0 && outputs.count(name) == 0;
-  });
+  scope("inputs", is_input);
+  scope("outputs", is_output);
+  scope("internal", [&](std::string_view name) { return !is_input(name) && !is_output(name); });
   file_.Write("$enddefinitions $end\n");
   header_written_ = true;
 }

@@ -7,10 +7,12 @@
 //
 // The variables are fixed when the run's first vector arrives: every name in
 // Signals and every name a gate record holds (a name that a look-up has not
-// entered yet shows as x until it is entered).
+// entered yet shows as x until it is entered). They are views of the tables'
+// own names, which stay put while a run goes on: a writer serves one run.
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "io/output_file.h"
@@ -31,7 +33,7 @@ class VcdWriter : public VectorObserver {
 
  private:
   struct Variable {
-    std::string name;
+    std::string_view name;
     std::string code;
     const LogicValue* slot = nullptr;  // the Signals entry once it exists
     char shown = 0;                    // last value written
@@ -48,6 +50,6 @@ class VcdWriter : public VectorObserver {
 // The name as a VCD reference: printable characters other than blanks,
 // "\" and brackets stand as they are; every other byte becomes \xHH; the
 // empty name becomes \x.
-std::string VcdReference(const std::string& name);
+std::string VcdReference(std::string_view name);
 
 }  // namespace gatesim
