@@ -11,27 +11,28 @@ namespace gatesim {
 namespace {
 
 // Every name a run uses, in the order the gates and then InputNames and
-// OutputNames show it, numbered in one batch so that the name table's cache
-// misses overlap.
+// OutputNames show it, numbered a batch at a time so that the name table's
+// cache misses overlap, while only the numbers are kept.
 struct VisitedNames {
-  std::vector<NameSet::Hashed> names;
+  std::vector<std::uint32_t> numbers;               // per visit: the name's number
   std::vector<bool> looked_up;                      // per visit: some step of every run reads it
   std::vector<std::optional<GateType>> gate_types;  // per gate of the list
   std::vector<std::uint32_t> gate_visits;  // per gate: its first visit; one more at the end
 
-  explicit VisitedNames(const NetworkTables& tables) {
+  VisitedNames(const NetworkTables& tables, NameSet& numbering) : numbering_(numbering) {
     const std::size_t gates = tables.GateList.size();
-    names.reserve(3 * gates + tables.InputNames.size() + tables.OutputNames.size());
-    looked_up.reserve(names.capacity());
+    numbers.reserve(3 * gates + tables.InputNames.size() + tables.OutputNames.size());
+    looked_up.reserve(numbers.capacity());
     gate_types.reserve(gates);
     gate_visits.reserve(gates + 1);
+    batch_.reserve(kBatch);
     for (const GateRecord& gate : tables.GateList) {
       // Readiness looks up every input entry of every gate, whatever its
       // type; "typ" is an input entry when a signal of that name replaced
       // the type. Gates of an unknown type store nothing.
       const std::optional<GateType> type = FindGateType(GateTypeText(gate));
       gate_types.push_back(type);
-      gate_visits.push_back(static_cast<std::uint32_t>(names.size()));
+      gate_visits.push_back(static_cast<std::uint32_t>(looked_up.size()));
       for (const auto& [name, role] : gate) {
         if (role == kRoleIn) {
           Visit(name, true);
@@ -40,16 +41,31 @@ struct VisitedNames {
         }
       }
     }
-    gate_visits.push_back(static_cast<std::uint32_t>(names.size()));
+    gate_visits.push_back(static_cast<std::uint32_t>(looked_up.size()));
     for (std::string_view name : tables.InputNames) Visit(name, true);
     for (std::string_view name : tables.OutputNames) Visit(name, true);
+    NumberBatch();
   }
 
-  // Hashed here, while the name's node is in the cache.
+ private:
+  static constexpr std::size_t kBatch = 4096;
+
+  // Hashed here, while the name's bytes are in the cache.
   void Visit(std::string_view name, bool read) {
-    names.push_back(NameSet::Hash(name));
+    batch_.push_back(NameSet::Hash(name));
     looked_up.push_back(read);
+    if (batch_.size() == kBatch) NumberBatch();
   }
+
+  void NumberBatch() {
+    numbering_.NumberAll(batch_, batch_numbers_);
+    numbers.insert(numbers.end(), batch_numbers_.begin(), batch_numbers_.end());
+    batch_.clear();
+  }
+
+  NameSet& numbering_;
+  std::vector<NameSet::Hashed> batch_;
+  std::vector<std::uint32_t> batch_numbers_;
 };
 
 // Points each name at its entry in Signals, in one pass over Signals.
@@ -72,13 +88,11 @@ void FindSlots(NameSet& numbering, SignalTable& signals, CompiledNetwork& networ
 }  // namespace
 
 CompiledNetwork CompileNetwork(NetworkTables& tables) {
-  const VisitedNames visited(tables);
-  // Sized for about one name per gate and list entry, at most half full.
-  NameSet numbering(
-      NameSet::kTextPerSlot * 2 *
-      (tables.GateList.size() + tables.InputNames.size() + tables.OutputNames.size()));
-  std::vector<std::uint32_t> numbers;
-  numbering.NumberAll(visited.names, numbers);
+  // Sized for the names in Signals, which are nearly always every name a
+  // run uses, at most half full; it grows if there are more.
+  NameSet numbering(NameSet::kTextPerSlot * 2 * (tables.Signals.size() + 1));
+  const VisitedNames visited(tables, numbering);
+  const std::vector<std::uint32_t>& numbers = visited.numbers;
 
   CompiledNetwork network;
   network.names = numbering.Names();
