@@ -88,9 +88,12 @@ void FindSlots(NameSet& numbering, SignalTable& signals, CompiledNetwork& networ
 }  // namespace
 
 CompiledNetwork CompileNetwork(NetworkTables& tables) {
-  // Sized for the names in Signals, which are nearly always every name a
-  // run uses, at most half full; it grows if there are more.
-  NameSet numbering(NameSet::kTextPerSlot * 2 * (tables.Signals.size() + 1));
+  // Sized for the names a run is likely to use, at most half full: those in
+  // Signals, or about one a gate where a description keeps the gates'
+  // outputs out of its first pass (as compact ones do). It grows if there
+  // are more.
+  const std::size_t likely_names = std::max(tables.Signals.size(), tables.GateList.size());
+  NameSet numbering(NameSet::kTextPerSlot * 2 * (likely_names + 1));
   const VisitedNames visited(tables, numbering);
   const std::vector<std::uint32_t>& numbers = visited.numbers;
 
