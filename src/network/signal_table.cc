@@ -30,7 +30,9 @@ SignalTable& SignalTable::operator=(const SignalTable& other) {
 }
 
 std::string_view SignalTable::Keep(std::string_view name) {
-  if (name.empty()) return std::string_view();
+  // An empty name still points somewhere, as a string's bytes do: callers
+  // hand its data to memcpy and the like.
+  if (name.empty()) return std::string_view("", 0);
   if (name.size() > kBlockBytes / 4) {
     blocks_.push_back(std::make_unique_for_overwrite<char[]>(name.size()));
     std::memcpy(blocks_.back().get(), name.data(), name.size());
