@@ -9,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "cli/file_roles.h"
@@ -29,6 +30,8 @@
 #include "network/description_reader.h"
 #include "network/table_dump.h"
 #include "run/vector_run.h"
+#include "testing/table_check.h"
+#include "testing/test_table.h"
 
 namespace gatesim {
 namespace {
@@ -251,6 +254,60 @@ struct Session {
     return std::nullopt;
   }
 
+  // A test table's rows as a run of their positional vectors, then the
+  // check of its output columns. A fault in the table runs nothing.
+  FileStatus Test(const std::string& table_file) {
+    const bool from_stdin = table_file == kStdioArgument;
+    const std::string name = from_stdin ? std::string(kStandardInput) : table_file;
+    std::string text;
+    FileStatus error =
+        from_stdin ? ReadTextDescriptor(STDIN_FILENO, name, text) : ReadTextFile(table_file, text);
+    if (error) return error;
+    auto at = [&name](const TablePlace& place) {
+      return FileError{QuoteFileName(name) + ":" + std::to_string(place.line) + ":" +
+                           std::to_string(place.column),
+                       place.message, true};
+    };
+    TestTable table;
+    if (auto problem = ReadTestTable(text, tables.InputNames, tables.OutputNames, table)) {
+      return at(*problem);
+    }
+    std::string vectors;
+    if (auto problem = BuildTableVectors(table, tables.InputNames, vectors)) return at(*problem);
+    RunFiles files = Resolve(table_file);
+    files.vectors = name;
+    if (!CanReadBackAfterWriting(files.output)) {
+      return FileError{files.output,
+                       "Is not a regular file, which --test needs to read the output back"};
+    }
+    // The run reads the vectors from an unnamed file, as it reads any file.
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> held(std::tmpfile(), &std::fclose);
+    if (!held || std::fwrite(vectors.data(), 1, vectors.size(), held.get()) != vectors.size() ||
+        std::fflush(held.get()) != 0 || std::fseek(held.get(), 0, SEEK_SET) != 0) {
+      return FileError{"the temporary file for the vectors of " + QuoteFileName(name),
+                       std::strerror(errno), true};
+    }
+    std::string().swap(vectors);
+    files.options.input_descriptor = fileno(held.get());
+    RunResult run =
+        explain || !vcd_path.empty() ? ObservedRun(files) : TimedRun(files, files.options);
+    if (run.error || run.stopped) return run.error;
+    if (FileStatus flushed = FlushOut()) return flushed;
+    const std::string shown = QuoteFileName(name);
+    TableCheck check =
+        CheckTableOutput(table, tables.OutputNames, files.output, [&](const RowVerdict& verdict) {
+          for (const std::string& line : DescribeVerdict(shown, table, verdict)) {
+            std::fprintf(err, "%s\n", line.c_str());
+          }
+        });
+    if (check.error) return check.error;
+    std::fprintf(err, "gatesim: %s: %llu rows checked, %llu mismatched\n", shown.c_str(),
+                 static_cast<unsigned long long>(check.rows),
+                 static_cast<unsigned long long>(check.mismatched));
+    any_mismatch = any_mismatch || !check.Passed();
+    return std::nullopt;
+  }
+
   FileStatus Run(const std::string& vector_file) {
     RunFiles files = Resolve(vector_file);
     // The expected file is known to be there before the output file is
@@ -308,6 +365,8 @@ struct Session {
               [this](const std::string& line) { std::fprintf(err, "%s\n", line.c_str()); });
         }
         return Run(action.file);
+      case Action::Kind::kTest:
+        return Test(action.file);
       case Action::Kind::kDump:
         out_closed = false;  // the dump is not a copy: its reader must take it
         return WriteOut(out, DumpTables(tables));

@@ -127,6 +127,7 @@ struct ActionOptions {
   std::map<const CLI::Option*, Action::Kind> kinds;
   std::vector<std::string> loads, outputs, expects, vcds, runs;
   std::vector<std::string> imports, formats, random_files, exhaustive_files, counts, seeds;
+  std::vector<std::string> tests;
 };
 
 CLI::Option* AddFileOption(CLI::App& app, const std::string& names, std::vector<std::string>& into,
@@ -198,6 +199,10 @@ void DeclareOptions(CLI::App& app, CommandLine& command, ActionOptions& actions)
   kinds[AddFileOption(app, "-r,--run", actions.runs,
                       "run an input vector file: output lines to the output file and, unless "
                       "--quiet, the same lines on standard output")] = Action::Kind::kRun;
+  kinds[AddFileOption(app, "-t,--test", actions.tests,
+                      "run the rows of a test table (columns named by input and output names) "
+                      "and check its output columns; exit status 3 on a mismatch")] =
+      Action::Kind::kTest;
   DeclareVectorFileOptions(app, actions);
   kinds[app.add_flag("-d,--dump")
             ->description("print the tables on standard output as one JSON object")] =
@@ -244,6 +249,8 @@ const char* LongName(Action::Kind kind) {
       return "--random-vectors";
     case Action::Kind::kExhaustiveVectors:
       return "--exhaustive-vectors";
+    case Action::Kind::kTest:
+      return "--test";
   }
   return "";
 }
@@ -305,16 +312,21 @@ std::string CheckSettingsApply(const std::vector<Action>& actions) {
       {Kind::kCount, Kind::kRandomVectors, "no vector write"},
       {Kind::kSeed, Kind::kRandomVectors, "no vector write"},
   };
+  // A test table's rows are a run: the run settings apply to it too.
+  const bool tests = std::any_of(actions.begin(), actions.end(),
+                                 [](const Action& a) { return a.kind == Kind::kTest; });
   for (const Applies& rule : kApplies) {
-    auto last_use = std::find_if(actions.rbegin(), actions.rend(),
-                                 [&](const Action& a) { return a.kind == rule.action; });
+    auto last_use = std::find_if(actions.rbegin(), actions.rend(), [&](const Action& a) {
+      return a.kind == rule.action || (rule.action == Kind::kRun && a.kind == Kind::kTest);
+    });
     for (auto after = actions.rbegin(); after != last_use; ++after) {
       if (after->kind != rule.setting) continue;
       // Output, expected and VCD files are file names; the others values.
       const bool file = rule.action == Kind::kRun;
       return std::string(LongName(after->kind)) + " " +
              (file ? QuoteFileName(after->file) : QuoteName(after->file)) +
-             " stands after the last " + LongName(rule.action) + " and applies to " + rule.none;
+             " stands after the last " + LongName(rule.action) +
+             (file && tests ? " or --test" : "") + " and applies to " + rule.none;
     }
   }
   return {};
@@ -333,6 +345,15 @@ std::string CheckActions(const std::vector<Action>& actions) {
     if (action.kind == Action::Kind::kRun && output == "-" && !expected.empty()) {
       return "--expect " + QuoteFileName(expected) + " needs an output file to read back, not '-'";
     }
+    if (action.kind == Action::Kind::kTest && output == "-") {
+      return "--test " + QuoteFileName(action.file) + " needs an output file to read back, not '-'";
+    }
+    // Its table is the run's expected outputs; two would disagree on the
+    // verdict.
+    if (action.kind == Action::Kind::kTest && !expected.empty()) {
+      return "--test " + QuoteFileName(action.file) + ": --expect " + QuoteFileName(expected) +
+             " is in force, but a test table checks its own run (give --expect '' before it)";
+    }
   }
   int standard_input_reads = 0;
   for (const Action& action : actions) {
@@ -340,7 +361,8 @@ std::string CheckActions(const std::vector<Action>& actions) {
     if (action.kind == Action::Kind::kExpect || action.kind == Action::Kind::kVcd) {
       return std::string(LongName(action.kind)) + " cannot be '-' (standard input or output)";
     }
-    if (action.kind == Action::Kind::kLoad || action.kind == Action::Kind::kRun) {
+    if (action.kind == Action::Kind::kLoad || action.kind == Action::Kind::kRun ||
+        action.kind == Action::Kind::kTest) {
       if (++standard_input_reads > 1) return "standard input ('-') can be read only once";
     }
   }

@@ -23,6 +23,7 @@ struct Action {
     kSeed,               // file: the seed of the random writes after it
     kRandomVectors,      // file: where to write random vectors for the current inputs
     kExhaustiveVectors,  // file: where to write every vector of the current inputs
+    kTest,               // file: a test table whose rows run and are checked
   };
   Kind kind;
   std::string file;  // empty for kDump; empty for kExpect or kVcd turns that off

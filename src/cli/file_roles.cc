@@ -70,7 +70,9 @@ class RoleWalk {
       case Action::Kind::kExhaustiveVectors:
         return FindClash({{"vector file written", action.file, IdentifyPath(action.file)}}, read_);
       case Action::Kind::kRun:
-        return Run(action.file);
+        return Run("vector file", action.file);
+      case Action::Kind::kTest:
+        return Run("test table", action.file);
       case Action::Kind::kDump:
         // Appending still changes the file.
         return FindClash(
@@ -92,7 +94,8 @@ class RoleWalk {
     return std::nullopt;
   }
 
-  std::optional<FileError> Run(const std::string& vector_file) {
+  // A run of a vector file, or of the vectors a test table gives.
+  std::optional<FileError> Run(const std::string& role, const std::string& vector_file) {
     std::vector<RoleFile> written;
     if (output_ == kStdioArgument) {
       written.push_back({"output file", std::string(kStandardOutput), streams_.output});
@@ -103,7 +106,7 @@ class RoleWalk {
     if (streams_.copy && output_ != kStdioArgument) {
       written.push_back({"copy on standard output", std::string(kStandardOutput), streams_.output});
     }
-    std::vector<RoleFile> read = {Reading("vector file", vector_file)};
+    std::vector<RoleFile> read = {Reading(role, vector_file)};
     if (!expected_.empty()) read.push_back(Reading("expected file", expected_));
     const std::size_t own = read.size();
     if (own > 1) {

@@ -2,7 +2,7 @@
 // a command from destroying its own input: no run, no vector write
 // (--random-vectors, --exhaustive-vectors) and no dump writes a file that it or an
 // earlier action reads (a description, an imported circuit, a run's vector
-// file or expected file), and no two of the files a run writes (output,
+// file or expected file, a test table), and no two of the files a run writes (output,
 // waveform, the copy on standard output) are one file. The actions are
 // walked in order before any of them runs, so a refused command has written
 // nothing.

@@ -1,0 +1,182 @@
+#include "testing/table_check.h"
+
+#include <map>
+
+#include "io/quoting.h"
+#include "io/text_input.h"
+
+namespace gatesim {
+namespace {
+
+// Where each name stands in a list: every position, in order.
+std::map<std::string_view, std::vector<std::size_t>> Positions(const NameList& names) {
+  std::map<std::string_view, std::vector<std::size_t>> positions;
+  for (std::size_t i = 0; i < names.size(); ++i) positions[names[i]].push_back(i);
+  return positions;
+}
+
+// An output line's values, "1-10" -> 1, -1, 1, 0; false when it is not one.
+bool SplitOutputLine(const std::string& line, std::vector<int>& values) {
+  values.clear();
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '-' && i + 1 < line.size() && line[i + 1] == '1') {
+      values.push_back(-1);
+      ++i;
+    } else if (line[i] == '0' || line[i] == '1') {
+      values.push_back(line[i] - '0');
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool ReadLine(TextInput& in, std::string& line) {
+  line.clear();
+  int c = in.Get();
+  if (c == kEndOfFile) return false;
+  while (c != kEndOfFile && c != '\n') {
+    line.push_back(static_cast<char>(c));
+    c = in.Get();
+  }
+  return true;
+}
+
+// What a run gave: -1 for an undefined bit; a bus shows an undefined bit
+// as u.
+std::string ShowGot(const ColumnValue& got, std::size_t width) {
+  if (got.undefined) return "-1";
+  const std::uint64_t all = width >= 64 ? ~0ULL : (1ULL << width) - 1;
+  if (got.known == all) return ShowValue(got, width);
+  std::string bits;
+  for (std::size_t i = width; i-- > 0;) {
+    bits += (got.known >> i & 1) == 0 ? 'u' : (got.value >> i & 1) != 0 ? '1' : '0';
+  }
+  return bits;
+}
+
+}  // namespace
+
+std::optional<TablePlace> BuildTableVectors(const TestTable& table, const NameList& inputs,
+                                            std::string& vectors) {
+  const auto positions = Positions(inputs);
+  // Per input column and bit (most significant first): the positions it sets.
+  std::vector<std::vector<const std::vector<std::size_t>*>> sets(table.columns.size());
+  for (std::size_t i = 0; i < table.columns.size(); ++i) {
+    if (table.columns[i].output) continue;
+    for (const std::string& bit : table.columns[i].bits) {
+      auto found = positions.find(bit);
+      sets[i].push_back(found == positions.end() ? nullptr : &found->second);
+    }
+  }
+  vectors.clear();
+  const std::string unset(inputs.size(), 'x');
+  return ForEachRow(table, [&](const ConcreteRow& row) {
+    if (row.number > 1) vectors += '\n';
+    const std::size_t start = vectors.size();
+    vectors += unset;
+    for (std::size_t i = 0; i < sets.size(); ++i) {
+      const ColumnValue& value = row.values[i];
+      const std::size_t width = sets[i].size();
+      for (std::size_t b = 0; b < width; ++b) {
+        if (sets[i][b] == nullptr) continue;
+        const std::size_t shift = width - 1 - b;
+        char c = 'x';
+        if (!value.undefined && (value.known >> shift & 1) != 0) {
+          c = (value.value >> shift & 1) != 0 ? '1' : '0';
+        }
+        for (std::size_t position : *sets[i][b]) vectors[start + position] = c;
+      }
+    }
+    return true;
+  });
+}
+
+TableCheck CheckTableOutput(const TestTable& table, const NameList& outputs,
+                            const std::string& output_lines,
+                            const std::function<void(const RowVerdict&)>& verdict) {
+  TableCheck check;
+  const auto positions = Positions(outputs);
+  // Per output column and bit: the first place of its value in a line.
+  std::vector<std::vector<std::size_t>> places(table.columns.size());
+  for (std::size_t i = 0; i < table.columns.size(); ++i) {
+    if (!table.columns[i].output) continue;
+    for (const std::string& bit : table.columns[i].bits) {
+      places[i].push_back(positions.at(bit).front());
+    }
+  }
+  TextInput in;
+  if (FileStatus error = in.Open(output_lines)) {
+    check.error = error;
+    return check;
+  }
+  std::string line;
+  std::vector<int> values;
+  ForEachRow(table, [&](const ConcreteRow& row) {
+    RowVerdict found;
+    found.row = &row;
+    found.has_line =
+        ReadLine(in, line) && SplitOutputLine(line, values) && values.size() == outputs.size();
+    for (std::size_t i = 0; found.has_line && i < places.size(); ++i) {
+      if (places[i].empty()) continue;
+      const ColumnValue& expected = row.values[i];
+      ColumnValue got;
+      bool all_undefined = true;
+      const std::size_t width = places[i].size();
+      for (std::size_t b = 0; b < width; ++b) {
+        const int v = values[places[i][b]];
+        const std::uint64_t bit = 1ULL << (width - 1 - b);
+        all_undefined = all_undefined && v < 0;
+        if (v >= 0) got.known |= bit;
+        if (v == 1) got.value |= bit;
+      }
+      got.undefined = width == 1 && all_undefined;
+      const bool matches = expected.undefined ? all_undefined
+                                              : (got.known & expected.known) == expected.known &&
+                                                    (got.value & expected.known) ==
+                                                        (expected.value & expected.known);
+      if (!matches) found.mismatches.push_back({i, expected, got});
+    }
+    ++check.rows;
+    if (!found.Passed()) ++check.mismatched;
+    verdict(found);
+    return true;
+  });
+  if (in.Error()) check.error = in.Error();
+  return check;
+}
+
+std::string ShowInputs(const TestTable& table, const ConcreteRow& row) {
+  std::string shown;
+  for (std::size_t i = 0; i < table.columns.size(); ++i) {
+    if (table.columns[i].output) continue;
+    const ColumnValue& value = row.values[i];
+    const std::size_t width = table.columns[i].bits.size();
+    std::string text = ShowValue(value, width);
+    // A known bus reads best as its number alone.
+    if (width > 1 && !value.undefined && text.back() == ')') text = std::to_string(value.value);
+    shown += (shown.empty() ? "" : " ") + EscapeText(table.columns[i].label) + "=" + text;
+  }
+  return shown;
+}
+
+std::vector<std::string> DescribeVerdict(const std::string& table_name, const TestTable& table,
+                                         const RowVerdict& verdict) {
+  std::vector<std::string> lines;
+  const ConcreteRow& row = *verdict.row;
+  const std::string where = table_name + ":" + std::to_string(row.line) + ": row " +
+                            std::to_string(row.number) + " (" + ShowInputs(table, row) + "): ";
+  if (!verdict.has_line) {
+    lines.push_back(where + "the run wrote no output line for it");
+    return lines;
+  }
+  for (const ColumnMismatch& mismatch : verdict.mismatches) {
+    const std::size_t width = table.columns[mismatch.column].bits.size();
+    lines.push_back(where + "output " + QuoteName(table.columns[mismatch.column].label) +
+                    " expected " + ShowValue(mismatch.expected, width) + ", got " +
+                    ShowGot(mismatch.got, width));
+  }
+  return lines;
+}
+
+}  // namespace gatesim

@@ -1,0 +1,67 @@
+// A test table run through the network: the positional input vectors its
+// rows give, and the check of the output lines that run wrote.
+//
+// A caller may rely on:
+// - one vector per row of the table (ForEachRow), one character per entry
+//   of InputNames: the row's value for a name that an input column sets
+//   (at every position the name holds), `x` (undefined) for every other
+//   position and for a bit the row leaves x or -1; vectors are separated by
+//   line ends, with none after the last, so a run reads exactly the rows;
+// - the check compares line k of the output with row k, output column by
+//   output column; a bit given 0 or 1 must be that value, x takes any
+//   value, -1 must be undefined. A missing line fails its row.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "io/file_error.h"
+#include "network/name_list.h"
+#include "testing/table_rows.h"
+#include "testing/test_table.h"
+
+namespace gatesim {
+
+// The vectors of every row, and how many rows there are.
+std::optional<TablePlace> BuildTableVectors(const TestTable& table, const NameList& inputs,
+                                            std::string& vectors);
+
+struct ColumnMismatch {
+  std::size_t column = 0;  // in the table
+  ColumnValue expected;
+  ColumnValue got;
+};
+
+// One row as the check found it.
+struct RowVerdict {
+  const ConcreteRow* row = nullptr;
+  bool has_line = true;  // the run wrote a line for it
+  std::vector<ColumnMismatch> mismatches;
+  bool Passed() const { return has_line && mismatches.empty(); }
+};
+
+struct TableCheck {
+  FileStatus error;  // the output file could not be read
+  std::uint64_t rows = 0;
+  std::uint64_t mismatched = 0;
+  bool Passed() const { return !error && mismatched == 0; }
+};
+
+// Compares the output lines of `output_lines` (a file's name) with the
+// rows, handing every row's verdict to `verdict`.
+TableCheck CheckTableOutput(const TestTable& table, const NameList& outputs,
+                            const std::string& output_lines,
+                            const std::function<void(const RowVerdict&)>& verdict);
+
+// "t.tbl:3: row 7 (a=0011 (3) b=...): output 's' expected 1000 (8), got
+// 0111 (7)", one line per mismatched column; `table_name` is shown as it
+// is (quote it first).
+std::vector<std::string> DescribeVerdict(const std::string& table_name, const TestTable& table,
+                                         const RowVerdict& verdict);
+
+// The row's input columns as "a=3 b=4 c0=1" (a bus in decimal when known).
+std::string ShowInputs(const TestTable& table, const ConcreteRow& row);
+
+}  // namespace gatesim

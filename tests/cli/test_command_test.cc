@@ -1,0 +1,203 @@
+// --test through the command: one table grades differently built networks,
+// a wrong one fails at its row and column, a table run is exactly the
+// positional run of the vectors its rows stand for, and hostile tables and
+// command lines are refused before anything runs.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "cli/command_runner.h"
+#include "test_support.h"
+
+namespace gatesim {
+namespace {
+
+using testing::Gatesim;
+using testing::Outcome;
+using testing::ReadFile;
+using testing::ScratchDir;
+using testing::WriteFile;
+
+constexpr const char* kTable = "'" GATESIM_EXAMPLES_DIR "/adder4/table.txt'";
+
+// The same 4-bit adder built another way: 3-input parity for the sum and a
+// majority of NANDs for the carry, as an ISCAS .bench circuit.
+std::string BenchAdder(const std::string& carry_gate = "NAND") {
+  std::string text = "# a 4-bit adder\n";
+  for (int i = 0; i < 4; ++i) text += "INPUT(a" + std::to_string(i) + ")\n";
+  for (int i = 0; i < 4; ++i) text += "INPUT(b" + std::to_string(i) + ")\n";
+  text += "INPUT(c0)\n";
+  for (int i = 0; i < 4; ++i) text += "OUTPUT(s" + std::to_string(i) + ")\n";
+  text += "OUTPUT(c4)\n";
+  for (int i = 0; i < 4; ++i) {
+    const std::string a = "a" + std::to_string(i), b = "b" + std::to_string(i),
+                      c = "c" + std::to_string(i), n = std::to_string(i);
+    text += "s" + n + " = XOR(" + a + ", " + b + ", " + c + ")\n";
+    text += "x" + n + " = NAND(" + a + ", " + b + ")\n";
+    text += "y" + n + " = " + carry_gate + "(" + a + ", " + c + ")\n";
+    text += "z" + n + " = NAND(" + b + ", " + c + ")\n";
+    text += "c" + std::to_string(i + 1) + " = NAND(x" + n + ", y" + n + ", z" + n + ")\n";
+  }
+  return text;
+}
+
+TEST(TestCommand, OneTableGradesDifferentlyBuiltAdders) {
+  ScratchDir dir;
+  WriteFile(dir.File("adder.bench"), BenchAdder());
+  const std::string expected = ReadFile(GATESIM_EXAMPLES_DIR "/adder4/expected.txt");
+  for (const std::string network :
+       {"-l '" GATESIM_EXAMPLES_DIR "/adder4/description.txt'", "--import adder.bench"}) {
+    Outcome run = Gatesim(dir, "-q " + network + " -o sums.txt --test " + kTable);
+    EXPECT_EQ(run.status, 0) << network << "\n" << run.err;
+    EXPECT_EQ(run.err, "gatesim: " GATESIM_EXAMPLES_DIR
+                       "/adder4/table.txt: 512 rows checked, 0 mismatched\n");
+    // The sums of the positional example, less its vector at the end.
+    EXPECT_EQ(ReadFile(dir.File("sums.txt")), expected.substr(0, 512 * 6)) << network;
+  }
+}
+
+TEST(TestCommand, AWrongAdderFailsAtItsRowAndColumn) {
+  ScratchDir dir;
+  WriteFile(dir.File("wrong.bench"), BenchAdder("OR"));
+  Outcome run = Gatesim(dir, "-q --import wrong.bench --test " + std::string(kTable));
+  EXPECT_EQ(run.status, 3);
+  const std::string table = GATESIM_EXAMPLES_DIR "/adder4/table.txt";
+  // With a0 = c0 = 0 the OR gives 0, so the carry NAND makes c1 = 1 at once.
+  EXPECT_EQ(run.err.substr(0, run.err.find('\n')),
+            table + ":4: row 1 (a=0 b=0 c0=0): output 's' expected 0000 (0), got 1010 (10)");
+  EXPECT_NE(run.err.find("\ngatesim: " + table + ": 512 rows checked, "), std::string::npos);
+}
+
+// A random network: `inputs` primary inputs, then gates over any signal
+// before them, the last few signals as outputs.
+std::string RandomDescription(std::mt19937& random, int inputs, int gates, int outputs) {
+  static const char* const kTypes[] = {"and", "or", "xor", "not"};
+  std::vector<std::string> signals;
+  for (int i = 0; i < inputs; ++i) signals.push_back("i" + std::to_string(i));
+  std::string gate_text;
+  for (int g = 0; g < gates; ++g) {
+    gate_text += std::string("<gate type='") + kTypes[random() % 4] + "'>\n";
+    const int arity = 1 + static_cast<int>(random() % 3);
+    for (int k = 0; k < arity; ++k) {
+      gate_text += "<input id='" + signals[random() % signals.size()] + "'/>\n";
+    }
+    signals.push_back("g" + std::to_string(g));
+    gate_text += "<output id='" + signals.back() + "'/>\n</gate>\n";
+  }
+  std::string text;
+  for (int o = 0; o < outputs; ++o) {
+    text += "<output id='" + signals[signals.size() - 1 - static_cast<std::size_t>(o)] + "'/>\n";
+  }
+  return text + gate_text;
+}
+
+TEST(TestCommand, ATableRunIsThePositionalRunOfItsVectors) {
+  std::mt19937 random(20);
+  for (int round = 0; round < 25; ++round) {
+    ScratchDir dir;
+    const std::string description = RandomDescription(random, 4, 6, 3);
+    WriteFile(dir.File("net.txt"), description);
+    NetworkTables tables = testing::Load(description);
+    // Input columns: a random choice of the input names (some unset); output
+    // columns: a random choice of the outputs.
+    std::vector<std::string> inputs, outputs;
+    for (std::string_view name : tables.InputNames) {
+      if (random() % 3 != 0 && std::find(inputs.begin(), inputs.end(), name) == inputs.end() &&
+          !std::count(tables.OutputNames.begin(), tables.OutputNames.end(), name)) {
+        inputs.emplace_back(name);
+      }
+    }
+    for (std::string_view name : tables.OutputNames) {
+      if (random() % 2 == 0 && std::find(outputs.begin(), outputs.end(), name) == outputs.end()) {
+        outputs.emplace_back(name);
+      }
+    }
+    std::string table, vectors, expected;
+    for (const std::string& name : inputs) table += name + " ";
+    for (const std::string& name : outputs) table += "=" + name + " ";
+    table += "\n";
+    const int rows = 1 + static_cast<int>(random() % 12);
+    for (int r = 0; r < rows; ++r) {
+      std::map<std::string, std::string, std::less<>> value, expect;
+      for (const std::string& name : inputs) value[name] = "01x"[random() % 3];
+      for (const std::string& name : outputs) {
+        static const char* const kExpected[] = {"0", "1", "x", "-1", "0", "1"};
+        expect[name] = kExpected[random() % 6];
+      }
+      for (const std::string& name : inputs) table += value[name] + " ";
+      for (const std::string& name : outputs) table += expect[name] + " ";
+      table += "\n";
+      if (r > 0) vectors += "\n", expected += "\n";
+      for (std::string_view name : tables.InputNames) {
+        auto found = value.find(name);
+        vectors += found == value.end() ? "x" : found->second;
+      }
+      for (std::string_view name : tables.OutputNames) {
+        auto found = expect.find(name);
+        expected += found == expect.end() ? "x" : found->second;
+      }
+    }
+    WriteFile(dir.File("t.tbl"), table);
+    WriteFile(dir.File("v.vec"), vectors);
+    WriteFile(dir.File("e.exp"), expected + "\n");
+    Outcome by_name = Gatesim(dir, "-l net.txt -o t.out --test t.tbl");
+    Outcome by_place = Gatesim(dir, "-l net.txt -o v.out -e e.exp -r v.vec");
+    SCOPED_TRACE(description + "\n" + table);
+    EXPECT_EQ(by_name.status, by_place.status) << by_name.err << by_place.err;
+    EXPECT_EQ(by_name.out, by_place.out);
+    EXPECT_EQ(ReadFile(dir.File("t.out")), ReadFile(dir.File("v.out")));
+    // One mismatch line per failing column: at least one per failing vector.
+    EXPECT_EQ(by_name.status == 3, by_name.err.find(": output '") != std::string::npos);
+  }
+}
+
+TEST(TestCommand, HostileTablesAndCommandLinesRunNothing) {
+  ScratchDir dir;
+  WriteFile(dir.File("P"), testing::kExampleDescription);
+  WriteFile(dir.File("ok.tbl"), "A B =Y\n1 1 0\n");
+  WriteFile(dir.File("cut.tbl"), "A B =Y\n1 1 0\n0 1");
+  WriteFile(dir.File("my net.txt"),
+            "<output id='my out'/>\n<gate type='not'>\n"
+            "<input id='my in'/>\n<output id='my out'/>\n</gate>\n");
+  WriteFile(dir.File("blanks.tbl"), "'my in' 'my out'\n0 1\n1 0\n");
+  const struct {
+    std::string args;
+    int status;
+    std::string err;  // its first line
+  } kCases[] = {
+      {"-l P -t cut.tbl", 1, "gatesim: cut.tbl:3:4: the row has 2 values for 3 columns"},
+      {"-l P -t /dev/null", 1,
+       "gatesim: /dev/null:1:1: the table has no header (a line naming its columns)"},
+      {"-l P -o ok.tbl -t ok.tbl", 1,
+       "gatesim: ok.tbl: Is both the output file and the test table; left as it was"},
+      {"-l P -t ok.tbl -o x.out", 2,
+       "gatesim: --output x.out stands after the last --run or --test and applies to no run"},
+      {"-l P -o - -t ok.tbl", 2,
+       "gatesim: --test ok.tbl needs an output file to read back, not '-'"},
+      {"-l P -e ok.tbl -t ok.tbl", 2,
+       "gatesim: --test ok.tbl: --expect ok.tbl is in force, but a test table checks its own run "
+       "(give --expect '' before it)"},
+      {"-l - -t - <P", 2, "gatesim: standard input ('-') can be read only once"},
+      {"-l P -o /dev/null -t ok.tbl", 1,
+       "gatesim: /dev/null: Is not a regular file, which --test needs to read the output back"},
+      {"-l P -t - <ok.tbl", 0, "gatesim: standard input: 1 rows checked, 0 mismatched"},
+      {"-l P -t ok.tbl", 0, "gatesim: ok.tbl: 1 rows checked, 0 mismatched"},
+      {"-l 'my net.txt' -t blanks.tbl", 0, "gatesim: blanks.tbl: 2 rows checked, 0 mismatched"},
+  };
+  for (const auto& test : kCases) {
+    std::remove(dir.File("Vystup.txt").c_str());
+    Outcome run = Gatesim(dir, "-q " + test.args);
+    EXPECT_EQ(run.status, test.status) << test.args << "\n" << run.err;
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')), test.err) << test.args;
+    // A refused command or a faulty table writes no output file.
+    EXPECT_EQ(testing::FileExists(dir.File("Vystup.txt")), test.status == 0) << test.args;
+  }
+  // A FIFO gives the table once.
+  testing::FifoWriter fifo(dir.File("ff"), "A B =Y\n0 0 1\n");
+  Outcome run = Gatesim(dir, "-q -l P -t ff");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadFile(dir.File("Vystup.txt")), "1\n");
+}
+
+}  // namespace
+}  // namespace gatesim
