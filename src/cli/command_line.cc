@@ -34,9 +34,9 @@ The whole command line is checked before any action runs. --output, --expect
 and --vcd apply to the runs that follow them, --format to the imports that
 follow it, --count and --seed to the --random-vectors that follow them, so
 each must come before an action it applies to.
-A FILE of "-" is standard input for --load and --run (once per command) and
-standard output for --output; after "--", every argument is a vector file to
-run, even one that starts with "-".
+A FILE of "-" is standard input for --load, --run and --test (once per
+command) and standard output for --output; after "--", every argument is a
+vector file to run, even one that starts with "-".
 
 No run, no vector write (--random-vectors, --exhaustive-vectors) and no dump
 writes a file that it or an earlier action reads (a description, a circuit, a
@@ -47,6 +47,12 @@ is written (exit status 1).
 Expected outputs (--expect): each line holds one entry per output, "0", "1",
 "-1" or "x" (any value); each mismatch is reported on standard error with the
 vector's number and where it starts in the vector file, then a summary line.
+
+Test tables (--test): a header of input and output names (NAME[N] for a bus,
+=NAME for the output column of a name that is both), then one row per test:
+0, 1, x, -1, a number, * (every value of an input) or an (expression) of the
+row's inputs for an output. Input names the table does not set are x. Each
+mismatch is reported as TABLE:LINE: row N (inputs): output, expected and got.
 
 Standard output is a copy of the output lines, as tee makes one: when its
 reader goes away, the copy stops and the run goes on into the output file.
@@ -69,7 +75,8 @@ computed and ends by that signal (a shell shows 130 or 143).
 Examples:
   gatesim --load 'Popis site.txt' --output Vystup.txt --run Vstupy.txt
   gatesim --import c17.bench --exhaustive-vectors all.vec --run all.vec
-  gatesim --import c6288.bench --count 10000 --random-vectors vec.txt -r vec.txt)";
+  gatesim --import c6288.bench --count 10000 --random-vectors vec.txt -r vec.txt
+  gatesim -q --load adder4/description.txt --test adder4/table.txt)";
 
 constexpr std::size_t kHelpWidth = 80;
 constexpr std::size_t kDescriptionColumn = 29;
