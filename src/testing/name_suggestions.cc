@@ -1,22 +1,31 @@
 #include "testing/name_suggestions.h"
 
 #include <algorithm>
+#include <cctype>
 #include <set>
 
 namespace gatesim {
 namespace {
 
-// Edit distance with two rows, stopping early once every entry of a row is
+// A letter in the other case is half a change: "Cin" is nearer "c0" than
+// "a0".
+std::size_t SubstitutionCost(char a, char b) {
+  if (a == b) return 0;
+  const auto lower = [](char c) { return std::tolower(static_cast<unsigned char>(c)); };
+  return std::isalpha(static_cast<unsigned char>(a)) != 0 && lower(a) == lower(b) ? 1 : 2;
+}
+
+// Edit distance in half changes with two rows, stopping early once every entry of a row is
 // above `bound` (the answer is then only known to be above it).
 std::size_t EditDistance(std::string_view a, std::string_view b, std::size_t bound) {
   std::vector<std::size_t> previous(b.size() + 1), current(b.size() + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j) previous[j] = j;
+  for (std::size_t j = 0; j <= b.size(); ++j) previous[j] = 2 * j;
   for (std::size_t i = 1; i <= a.size(); ++i) {
-    current[0] = i;
+    current[0] = 2 * i;
     std::size_t row_min = current[0];
     for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t substitute = previous[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1);
-      current[j] = std::min({previous[j] + 1, current[j - 1] + 1, substitute});
+      current[j] = std::min({previous[j] + 2, current[j - 1] + 2,
+                             previous[j - 1] + SubstitutionCost(a[i - 1], b[j - 1])});
       row_min = std::min(row_min, current[j]);
     }
     if (row_min > bound) return bound + 1;

@@ -2,7 +2,8 @@
 // "'Sum' is not an input or output name; nearest: 's0', 's1'".
 //
 // A caller may rely on: at most `limit` names, each distinct, in order of
-// growing edit distance (insertions, deletions and substitutions of bytes),
+// growing edit distance (insertions, deletions and substitutions of bytes,
+// a letter in the other case counting half),
 // ties in the order the candidates came; an empty list only when there are
 // no candidates.
 #pragma once

@@ -54,7 +54,7 @@ TEST(TestTable, FaultsAreAtTheirLineAndColumn) {
       {"c cx\n0 1\n", "1:3: 'cx' is not an input or output name; nearest: 'c', 'co', 'Y'"},
       {"A[2] B[2]\n",
        "1:6: the bus 'B': 'B1' is not an input or output name; nearest: 'b1', "
-       "'Y', 'b0'"},
+       "'b0', 'Y'"},
       {"c Y\n0 1\n",
        "1:3: 'Y' is an input name and an output name: write '=Y' for its output "
        "column (and 'Y' too for its input column)"},
@@ -131,7 +131,7 @@ TEST(TestTable, ExpressionsComputeEachRepeatedRow) {
 
 TEST(TestTable, NearestNamesComeByEditDistanceThenOrder) {
   EXPECT_EQ(NearestNames("Sum", {"s0", "Sum0", "sum", "Sum", "Y"}),
-            (std::vector<std::string>{"Sum", "Sum0", "sum"}));
+            (std::vector<std::string>{"Sum", "sum", "Sum0"}));
   EXPECT_EQ(NearestNames("a", {"b", "b", "c"}), (std::vector<std::string>{"b", "c"}));
   EXPECT_TRUE(NearestNames("a", {}).empty());
 }
