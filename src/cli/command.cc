@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "cli/file_roles.h"
@@ -30,6 +31,8 @@
 #include "network/description_reader.h"
 #include "network/table_dump.h"
 #include "run/vector_run.h"
+#include "testing/generated_tables.h"
+#include "testing/network_ports.h"
 #include "testing/table_check.h"
 #include "testing/test_table.h"
 
@@ -94,6 +97,9 @@ struct Session {
   std::string format = kDefaultFormat;  // of the imports that follow
   std::uint64_t vector_count = kDefaultVectorCount;
   std::uint64_t seed = kDefaultSeed;
+  std::string reference_path;                     // empty: no reference
+  std::string reference_format = kDefaultFormat;  // of the reference settings that follow
+  std::unique_ptr<NetworkTables> reference;       // loaded on first use
 
   FileStatus Import(const std::string& file) {
     std::vector<ImportWarning> found;  // asked for with -W only
@@ -254,31 +260,134 @@ struct Session {
     return std::nullopt;
   }
 
-  // A test table's rows as a run of their positional vectors, then the
-  // check of its output columns. A fault in the table runs nothing.
-  FileStatus Test(const std::string& table_file) {
+  // The reference network in force, loaded on first use into tables of
+  // its own, which keep their values from test to test as the network's do.
+  FileStatus LoadReference() {
+    if (reference || reference_path.empty()) return std::nullopt;
+    auto loaded = std::make_unique<NetworkTables>();
+    std::optional<CircuitFormat> circuit;
+    if (reference_format != kDescriptionFormat) {
+      circuit = ChooseFormat(reference_format, reference_path);
+    }
+    if (circuit) {
+      if (ImportStatus error = ImportCircuit(*loaded, reference_path, *circuit, nullptr)) {
+        return FileError{error->Location(), error->message, true};
+      }
+    } else {
+      std::string text;
+      if (FileStatus error = ReadTextFile(reference_path, text)) return error;
+      LoadDescriptionText(*loaded, text);
+    }
+    reference = std::move(loaded);
+    return std::nullopt;
+  }
+
+  // The names a comparison needs in both networks: every output of the
+  // reference, and the inputs that `inputs` lists (the primary inputs of
+  // the network, or the input columns of a table).
+  FileStatus CheckReferenceNames(const std::vector<std::string>& inputs, bool both_ways) {
+    const std::vector<std::string> theirs = PrimaryInputs(*reference);
+    const std::set<std::string> their_inputs(theirs.begin(), theirs.end());
+    const std::vector<std::string> all_theirs = DistinctNames(reference->InputNames);
+    const std::set<std::string> any_of_theirs(all_theirs.begin(), all_theirs.end());
+    for (const std::string& name : inputs) {
+      if ((both_ways ? their_inputs : any_of_theirs).count(name) == 0) {
+        return FileError{reference_path,
+                         "has no input " + QuoteName(name) + ", which the network has"};
+      }
+    }
+    if (both_ways) {
+      const std::set<std::string> ours(inputs.begin(), inputs.end());
+      for (const std::string& name : theirs) {
+        if (ours.count(name) == 0) {
+          return FileError{reference_path,
+                           "has the input " + QuoteName(name) + ", which the network has not"};
+        }
+      }
+    }
+    const std::vector<std::string> outputs = DistinctNames(tables.OutputNames);
+    const std::set<std::string> our_outputs(outputs.begin(), outputs.end());
+    for (const std::string& name : DistinctNames(reference->OutputNames)) {
+      if (our_outputs.count(name) == 0) {
+        return FileError{reference_path,
+                         "has the output " + QuoteName(name) + ", which the network has not"};
+      }
+    }
+    return std::nullopt;
+  }
+
+  // The table of a --test, read for the network loaded now.
+  FileStatus ReadTable(const std::string& table_file, TestTable& table) {
     const bool from_stdin = table_file == kStdioArgument;
     const std::string name = from_stdin ? std::string(kStandardInput) : table_file;
     std::string text;
     FileStatus error =
         from_stdin ? ReadTextDescriptor(STDIN_FILENO, name, text) : ReadTextFile(table_file, text);
     if (error) return error;
-    auto at = [&name](const TablePlace& place) {
-      return FileError{QuoteFileName(name) + ":" + std::to_string(place.line) + ":" +
-                           std::to_string(place.column),
-                       place.message, true};
-    };
-    TestTable table;
-    if (auto problem = ReadTestTable(text, tables.InputNames, tables.OutputNames, table)) {
-      return at(*problem);
+    std::optional<TablePlace> problem =
+        ReadTestTable(text, tables.InputNames, tables.OutputNames, table);
+    // Expressions are computed once here, so that their faults too come
+    // before the run.
+    if (!problem) problem = ForEachRow(table, [](const ConcreteRow&) { return true; });
+    if (problem) {
+      return FileError{QuoteFileName(name) + ":" + std::to_string(problem->line) + ":" +
+                           std::to_string(problem->column),
+                       problem->message, true};
     }
+    if (reference_path.empty()) return std::nullopt;
+    if (FileStatus error = LoadReference()) return error;
+    std::vector<std::string> inputs;
+    for (const TableColumn& column : table.columns) {
+      if (!column.output) inputs.insert(inputs.end(), column.bits.begin(), column.bits.end());
+    }
+    return CheckReferenceNames(inputs, false);
+  }
+
+  // The rows of --test-all or --test-random over the primary inputs that
+  // the network and the reference share.
+  FileStatus MakeTable(const Action& action, TestTable& table) {
+    if (FileStatus error = LoadReference()) return error;
+    const std::vector<std::string> inputs = PrimaryInputs(tables);
+    if (FileStatus error = CheckReferenceNames(inputs, true)) return error;
+    if (action.kind == Action::Kind::kTestRandom) {
+      std::uint64_t rows = 0;
+      ParseWholeNumber(action.file, rows);
+      table = RandomTable(inputs, rows, seed);
+      return std::nullopt;
+    }
+    std::optional<TestTable> all = ExhaustiveTable(inputs);
+    if (!all) {
+      return FileError{reference_path,
+                       "--test-all: the networks share " + std::to_string(inputs.size()) +
+                           " primary inputs; at most " + std::to_string(kMaxRepeatBits) +
+                           " can take every value (try --test-random)"};
+    }
+    table = std::move(*all);
+    return std::nullopt;
+  }
+
+  // A test's rows as a run of their positional vectors, then the check of
+  // the table's output columns and of the reference's outputs. A fault in
+  // the table or the reference runs nothing.
+  FileStatus Test(const Action& action) {
+    TestTable table;
+    const bool from_table = action.kind == Action::Kind::kTest;
+    FileStatus error = from_table ? ReadTable(action.file, table) : MakeTable(action, table);
+    if (error) return error;
+    // A made table's mismatches can be many rows of many inputs: the first
+    // ones tell enough.
+    const std::uint64_t shown_rows = from_table ? ~0ULL : 10;
+    const std::string name =
+        from_table ? (action.file == kStdioArgument ? std::string(kStandardInput) : action.file)
+                   : reference_path;
     std::string vectors;
-    if (auto problem = BuildTableVectors(table, tables.InputNames, vectors)) return at(*problem);
-    RunFiles files = Resolve(table_file);
+    BuildTableVectors(table, tables.InputNames, vectors);
+    RunFiles files = Resolve(action.file);
     files.vectors = name;
     if (!CanReadBackAfterWriting(files.output)) {
-      return FileError{files.output,
-                       "Is not a regular file, which --test needs to read the output back"};
+      return FileError{files.output, std::string("Is not a regular file, which ") +
+                                         ActionOptionName(action.kind) +
+                                         " needs to read the output back"};
     }
     // The run reads the vectors from an unnamed file, as it reads any file.
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> held(std::tmpfile(), &std::fclose);
@@ -293,14 +402,24 @@ struct Session {
         explain || !vcd_path.empty() ? ObservedRun(files) : TimedRun(files, files.options);
     if (run.error || run.stopped) return run.error;
     if (FileStatus flushed = FlushOut()) return flushed;
+    std::optional<ReferenceLines> expected;
+    if (reference) expected = RunReference(*reference, table);
     const std::string shown = QuoteFileName(name);
-    TableCheck check =
-        CheckTableOutput(table, tables.OutputNames, files.output, [&](const RowVerdict& verdict) {
+    std::uint64_t reported = 0;
+    TableCheck check = CheckTableOutput(
+        table, tables.OutputNames, files.output,
+        [&](const RowVerdict& verdict) {
+          if (verdict.Passed() || ++reported > shown_rows) return;
           for (const std::string& line : DescribeVerdict(shown, table, verdict)) {
             std::fprintf(err, "%s\n", line.c_str());
           }
-        });
+        },
+        expected ? &*expected : nullptr);
     if (check.error) return check.error;
+    if (reported > shown_rows) {
+      std::fprintf(err, "gatesim: %s: the first %llu mismatched rows are shown\n", shown.c_str(),
+                   static_cast<unsigned long long>(shown_rows));
+    }
     std::fprintf(err, "gatesim: %s: %llu rows checked, %llu mismatched\n", shown.c_str(),
                  static_cast<unsigned long long>(check.rows),
                  static_cast<unsigned long long>(check.mismatched));
@@ -366,7 +485,16 @@ struct Session {
         }
         return Run(action.file);
       case Action::Kind::kTest:
-        return Test(action.file);
+      case Action::Kind::kTestAll:
+      case Action::Kind::kTestRandom:
+        return Test(action);
+      case Action::Kind::kReference:
+        reference_path = action.file;
+        reference.reset();
+        return std::nullopt;
+      case Action::Kind::kReferenceFormat:
+        reference_format = action.file;
+        return std::nullopt;
       case Action::Kind::kDump:
         out_closed = false;  // the dump is not a copy: its reader must take it
         return WriteOut(out, DumpTables(tables));
@@ -386,6 +514,8 @@ bool ReadsTables(const Action& action) {
     case Action::Kind::kFormat:
     case Action::Kind::kCount:
     case Action::Kind::kSeed:
+    case Action::Kind::kReference:
+    case Action::Kind::kReferenceFormat:
       return false;
     default:
       return true;

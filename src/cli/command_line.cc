@@ -134,7 +134,7 @@ struct ActionOptions {
   std::map<const CLI::Option*, Action::Kind> kinds;
   std::vector<std::string> loads, outputs, expects, vcds, runs;
   std::vector<std::string> imports, formats, random_files, exhaustive_files, counts, seeds;
-  std::vector<std::string> tests;
+  std::vector<std::string> tests, references, reference_formats, random_tests;
 };
 
 CLI::Option* AddFileOption(CLI::App& app, const std::string& names, std::vector<std::string>& into,
@@ -175,6 +175,29 @@ void DeclareVectorFileOptions(CLI::App& app, ActionOptions& actions) {
       Action::Kind::kSeed;
 }
 
+void DeclareTestOptions(CLI::App& app, ActionOptions& actions) {
+  auto& kinds = actions.kinds;
+  kinds[AddFileOption(app, "-t,--test", actions.tests,
+                      "run the rows of a test table (columns named by input and output names) "
+                      "and check its output columns; exit status 3 on a mismatch")] =
+      Action::Kind::kTest;
+  kinds[AddFileOption(app, "--reference", actions.references,
+                      "the tests that follow also compare every output with the output of the "
+                      "same name of the network in FILE ('' turns it off)")] =
+      Action::Kind::kReference;
+  kinds[AddValueOption(app, "--reference-format", actions.reference_formats, "NAME",
+                       "the format of the --reference after it: description, bench, aiger, "
+                       "blif, or auto (an import by the file name's extension, else a "
+                       "description; the default)")] = Action::Kind::kReferenceFormat;
+  kinds[app.add_flag("--test-all")
+            ->description("compare with the reference over all 2^n values of the n primary inputs "
+                          "the two networks "
+                          "share (n at most 20)")] = Action::Kind::kTestAll;
+  kinds[AddValueOption(app, "--test-random", actions.random_tests, "N",
+                       "compare with the reference over N random values of the shared primary "
+                       "inputs, drawn from --seed")] = Action::Kind::kTestRandom;
+}
+
 void DeclareOptions(CLI::App& app, CommandLine& command, ActionOptions& actions) {
   app.formatter(std::make_shared<GatesimFormatter>());
   app.set_help_flag("-h,--help", "print this help and exit");
@@ -206,10 +229,7 @@ void DeclareOptions(CLI::App& app, CommandLine& command, ActionOptions& actions)
   kinds[AddFileOption(app, "-r,--run", actions.runs,
                       "run an input vector file: output lines to the output file and, unless "
                       "--quiet, the same lines on standard output")] = Action::Kind::kRun;
-  kinds[AddFileOption(app, "-t,--test", actions.tests,
-                      "run the rows of a test table (columns named by input and output names) "
-                      "and check its output columns; exit status 3 on a mismatch")] =
-      Action::Kind::kTest;
+  DeclareTestOptions(app, actions);
   DeclareVectorFileOptions(app, actions);
   kinds[app.add_flag("-d,--dump")
             ->description("print the tables on standard output as one JSON object")] =
@@ -224,7 +244,9 @@ std::vector<Action> ActionsInOrder(const CLI::App& app, const ActionOptions& opt
     if (kind == options.kinds.end()) continue;
     std::size_t occurrence = seen[option]++;
     Action action{kind->second, {}};
-    if (kind->second != Action::Kind::kDump) action.file = option->results().at(occurrence);
+    if (kind->second != Action::Kind::kDump && kind->second != Action::Kind::kTestAll) {
+      action.file = option->results().at(occurrence);
+    }
     actions.push_back(std::move(action));
   }
   return actions;
@@ -258,6 +280,14 @@ const char* LongName(Action::Kind kind) {
       return "--exhaustive-vectors";
     case Action::Kind::kTest:
       return "--test";
+    case Action::Kind::kReference:
+      return "--reference";
+    case Action::Kind::kReferenceFormat:
+      return "--reference-format";
+    case Action::Kind::kTestAll:
+      return "--test-all";
+    case Action::Kind::kTestRandom:
+      return "--test-random";
   }
   return "";
 }
@@ -286,11 +316,19 @@ std::string CheckImportSettings(const std::vector<Action>& actions) {
              "before it";
     }
     std::uint64_t value = 0;
-    if ((action.kind == Action::Kind::kCount || action.kind == Action::Kind::kSeed) &&
-        !ParseWholeNumber(action.file, value)) {
+    const bool counts =
+        action.kind == Action::Kind::kCount || action.kind == Action::Kind::kTestRandom;
+    if ((counts || action.kind == Action::Kind::kSeed) && !ParseWholeNumber(action.file, value)) {
       return std::string(LongName(action.kind)) + " " + QuoteName(action.file) +
-             " is not a whole number from " + (action.kind == Action::Kind::kCount ? "1" : "0") +
-             " to 18446744073709551615";
+             " is not a whole number from " + (counts ? "1" : "0") + " to 18446744073709551615";
+    }
+    if (action.kind == Action::Kind::kTestRandom && value == 0) {
+      return "--test-random '0': give at least one row";
+    }
+    if (action.kind == Action::Kind::kReferenceFormat && action.file != kDescriptionFormat &&
+        !ChooseFormat(action.file, "x.bench")) {
+      return "invalid argument " + QuoteName(action.file) +
+             " for '--reference-format' (description, bench, aiger, blif or auto)";
     }
     // An empty vector file is not zero vectors: a run reads it as one.
     if (action.kind == Action::Kind::kCount && value == 0) {
@@ -318,22 +356,46 @@ std::string CheckSettingsApply(const std::vector<Action>& actions) {
       {Kind::kFormat, Kind::kImport, "no import"},
       {Kind::kCount, Kind::kRandomVectors, "no vector write"},
       {Kind::kSeed, Kind::kRandomVectors, "no vector write"},
+      {Kind::kReference, Kind::kTest, "no test"},
+      {Kind::kReferenceFormat, Kind::kTest, "no test"},
   };
-  // A test table's rows are a run: the run settings apply to it too.
-  const bool tests = std::any_of(actions.begin(), actions.end(),
-                                 [](const Action& a) { return a.kind == Kind::kTest; });
+  // What else an action of the rule counts as.
+  auto also = [](Kind rule_action, Kind kind) {
+    switch (rule_action) {
+      case Kind::kRun:
+        return kind == Kind::kTest || kind == Kind::kTestAll || kind == Kind::kTestRandom;
+      case Kind::kTest:
+        return kind == Kind::kTestAll || kind == Kind::kTestRandom;
+      case Kind::kRandomVectors:
+        return kind == Kind::kTestRandom;
+      default:
+        return false;
+    }
+  };
   for (const Applies& rule : kApplies) {
+    // A test's rows are a run: the run settings apply to it too, and --seed
+    // to --test-random. The message names the others when the command has them.
+    std::string last = LongName(rule.action);
+    for (Kind kind : {Kind::kTest, Kind::kTestAll, Kind::kTestRandom}) {
+      if (also(rule.action, kind) && std::any_of(actions.begin(), actions.end(),
+                                                 [&](const Action& a) { return a.kind == kind; })) {
+        last += std::string(", ") + LongName(kind);
+      }
+    }
+    if (const std::size_t comma = last.rfind(", "); comma != std::string::npos) {
+      last.replace(comma, 2, " or ");
+    }
     auto last_use = std::find_if(actions.rbegin(), actions.rend(), [&](const Action& a) {
-      return a.kind == rule.action || (rule.action == Kind::kRun && a.kind == Kind::kTest);
+      return a.kind == rule.action || also(rule.action, a.kind);
     });
     for (auto after = actions.rbegin(); after != last_use; ++after) {
       if (after->kind != rule.setting) continue;
-      // Output, expected and VCD files are file names; the others values.
-      const bool file = rule.action == Kind::kRun;
+      // Output, expected, VCD and reference files are file names; the
+      // others values.
+      const bool file = rule.action == Kind::kRun || after->kind == Kind::kReference;
       return std::string(LongName(after->kind)) + " " +
              (file ? QuoteFileName(after->file) : QuoteName(after->file)) +
-             " stands after the last " + LongName(rule.action) +
-             (file && tests ? " or --test" : "") + " and applies to " + rule.none;
+             " stands after the last " + last + " and applies to " + rule.none;
     }
   }
   return {};
@@ -345,10 +407,24 @@ std::string CheckActions(const std::vector<Action>& actions) {
   if (actions.empty()) return "no action given";
   if (std::string problem = CheckImportSettings(actions); !problem.empty()) return problem;
   if (std::string problem = CheckSettingsApply(actions); !problem.empty()) return problem;
-  std::string output, expected;
+  std::string output, expected, reference;
   for (const Action& action : actions) {
     if (action.kind == Action::Kind::kOutput) output = action.file;
     if (action.kind == Action::Kind::kExpect) expected = action.file;
+    if (action.kind == Action::Kind::kReference) reference = action.file;
+    const bool generated =
+        action.kind == Action::Kind::kTestAll || action.kind == Action::Kind::kTestRandom;
+    if (generated && reference.empty()) {
+      return std::string(LongName(action.kind)) +
+             " needs a --reference before it (the network whose outputs are expected)";
+    }
+    if (generated && output == "-") {
+      return std::string(LongName(action.kind)) + " needs an output file to read back, not '-'";
+    }
+    if (generated && !expected.empty()) {
+      return std::string(LongName(action.kind)) + ": --expect " + QuoteFileName(expected) +
+             " is in force, but a test checks its own run (give --expect '' before it)";
+    }
     if (action.kind == Action::Kind::kRun && output == "-" && !expected.empty()) {
       return "--expect " + QuoteFileName(expected) + " needs an output file to read back, not '-'";
     }
@@ -365,7 +441,8 @@ std::string CheckActions(const std::vector<Action>& actions) {
   int standard_input_reads = 0;
   for (const Action& action : actions) {
     if (action.file != "-") continue;
-    if (action.kind == Action::Kind::kExpect || action.kind == Action::Kind::kVcd) {
+    if (action.kind == Action::Kind::kExpect || action.kind == Action::Kind::kVcd ||
+        action.kind == Action::Kind::kReference) {
       return std::string(LongName(action.kind)) + " cannot be '-' (standard input or output)";
     }
     if (action.kind == Action::Kind::kLoad || action.kind == Action::Kind::kRun ||
@@ -409,6 +486,8 @@ bool KeepFirstOfHelpAndVersion(std::vector<std::string>& arguments) {
 }
 
 }  // namespace
+
+const char* ActionOptionName(Action::Kind kind) { return LongName(kind); }
 
 bool ParseWholeNumber(const std::string& text, std::uint64_t& value) {
   if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;

@@ -73,6 +73,12 @@ class RoleWalk {
         return Run("vector file", action.file);
       case Action::Kind::kTest:
         return Run("test table", action.file);
+      case Action::Kind::kTestAll:
+      case Action::Kind::kTestRandom:
+        return Run("", "");
+      case Action::Kind::kReference:
+        if (action.file.empty()) return std::nullopt;
+        return Read(Reading("reference network", action.file));
       case Action::Kind::kDump:
         // Appending still changes the file.
         return FindClash(
@@ -94,7 +100,8 @@ class RoleWalk {
     return std::nullopt;
   }
 
-  // A run of a vector file, or of the vectors a test table gives.
+  // A run of a vector file, of the vectors a test table gives, or (no role)
+  // of vectors made for a comparison with a reference.
   std::optional<FileError> Run(const std::string& role, const std::string& vector_file) {
     std::vector<RoleFile> written;
     if (output_ == kStdioArgument) {
@@ -106,10 +113,11 @@ class RoleWalk {
     if (streams_.copy && output_ != kStdioArgument) {
       written.push_back({"copy on standard output", std::string(kStandardOutput), streams_.output});
     }
-    std::vector<RoleFile> read = {Reading(role, vector_file)};
+    std::vector<RoleFile> read;
+    if (!role.empty()) read.push_back(Reading(role, vector_file));
     if (!expected_.empty()) read.push_back(Reading("expected file", expected_));
     const std::size_t own = read.size();
-    if (own > 1) {
+    if (own > 1 && !role.empty()) {
       if (std::optional<FileError> twice = FindSecondReading(read[1], {read[0]})) return twice;
     }
     for (std::size_t i = 0; i < own; ++i) {

@@ -1,9 +1,11 @@
 #include "testing/table_check.h"
 
+#include <algorithm>
 #include <map>
 
 #include "io/quoting.h"
 #include "io/text_input.h"
+#include "run/vector_run.h"
 
 namespace gatesim {
 namespace {
@@ -92,11 +94,39 @@ std::optional<TablePlace> BuildTableVectors(const TestTable& table, const NameLi
   });
 }
 
+ReferenceLines RunReference(NetworkTables& reference, const TestTable& table) {
+  std::string vectors;
+  BuildTableVectors(table, reference.InputNames, vectors);
+  ReferenceLines lines;
+  lines.names = &reference.OutputNames;
+  lines.lines = RunVectorText(reference, vectors);
+  return lines;
+}
+
 TableCheck CheckTableOutput(const TestTable& table, const NameList& outputs,
                             const std::string& output_lines,
-                            const std::function<void(const RowVerdict&)>& verdict) {
+                            const std::function<void(const RowVerdict&)>& verdict,
+                            const ReferenceLines* reference) {
   TableCheck check;
   const auto positions = Positions(outputs);
+  // Per output of the reference: its place in the reference's lines and in
+  // the network's.
+  struct Shared {
+    std::string_view name;
+    std::size_t in_reference;
+    std::size_t in_network;
+  };
+  std::vector<Shared> shared;
+  std::string_view reference_left;
+  std::vector<int> reference_values;
+  if (reference != nullptr) {
+    for (const auto& [name, places] : Positions(*reference->names)) {
+      shared.push_back({name, places.front(), positions.at(name).front()});
+    }
+    std::sort(shared.begin(), shared.end(),
+              [](const Shared& a, const Shared& b) { return a.in_reference < b.in_reference; });
+    reference_left = reference->lines;
+  }
   // Per output column and bit: the first place of its value in a line.
   std::vector<std::vector<std::size_t>> places(table.columns.size());
   for (std::size_t i = 0; i < table.columns.size(); ++i) {
@@ -137,6 +167,19 @@ TableCheck CheckTableOutput(const TestTable& table, const NameList& outputs,
                                                         (expected.value & expected.known);
       if (!matches) found.mismatches.push_back({i, expected, got});
     }
+    if (reference != nullptr && found.has_line) {
+      const std::size_t end = reference_left.find('\n');
+      const std::string reference_line(reference_left.substr(0, end));
+      reference_left.remove_prefix(end == std::string_view::npos ? reference_left.size() : end + 1);
+      SplitOutputLine(reference_line, reference_values);
+      for (const Shared& output : shared) {
+        const int expected = reference_values.at(output.in_reference);
+        const int got = values[output.in_network];
+        if (expected != got) {
+          found.against_reference.push_back({std::string(output.name), expected, got});
+        }
+      }
+    }
     ++check.rows;
     if (!found.Passed()) ++check.mismatched;
     verdict(found);
@@ -152,6 +195,15 @@ std::string ShowInputs(const TestTable& table, const ConcreteRow& row) {
     if (table.columns[i].output) continue;
     const ColumnValue& value = row.values[i];
     const std::size_t width = table.columns[i].bits.size();
+    if (table.columns[i].label.empty()) {
+      for (std::size_t b = 0; b < width; ++b) {
+        ColumnValue bit{value.value >> (width - 1 - b) & 1, value.known >> (width - 1 - b) & 1,
+                        value.undefined};
+        shown += (shown.empty() ? "" : " ") + EscapeText(table.columns[i].bits[b]) + "=" +
+                 ShowValue(bit, 1);
+      }
+      continue;
+    }
     std::string text = ShowValue(value, width);
     // A known bus reads best as its number alone.
     if (width > 1 && !value.undefined && text.back() == ')') text = std::to_string(value.value);
@@ -164,8 +216,9 @@ std::vector<std::string> DescribeVerdict(const std::string& table_name, const Te
                                          const RowVerdict& verdict) {
   std::vector<std::string> lines;
   const ConcreteRow& row = *verdict.row;
-  const std::string where = table_name + ":" + std::to_string(row.line) + ": row " +
-                            std::to_string(row.number) + " (" + ShowInputs(table, row) + "): ";
+  const std::string where = table_name + (row.line == 0 ? "" : ":" + std::to_string(row.line)) +
+                            ": row " + std::to_string(row.number) + " (" + ShowInputs(table, row) +
+                            "): ";
   if (!verdict.has_line) {
     lines.push_back(where + "the run wrote no output line for it");
     return lines;
@@ -175,6 +228,11 @@ std::vector<std::string> DescribeVerdict(const std::string& table_name, const Te
     lines.push_back(where + "output " + QuoteName(table.columns[mismatch.column].label) +
                     " expected " + ShowValue(mismatch.expected, width) + ", got " +
                     ShowGot(mismatch.got, width));
+  }
+  for (const NameMismatch& mismatch : verdict.against_reference) {
+    lines.push_back(where + "output " + QuoteName(mismatch.name) + " expected " +
+                    std::to_string(mismatch.expected) + " (the reference), got " +
+                    std::to_string(mismatch.got));
   }
   return lines;
 }

@@ -19,6 +19,7 @@
 
 #include "io/file_error.h"
 #include "network/name_list.h"
+#include "network/network_tables.h"
 #include "testing/table_rows.h"
 #include "testing/test_table.h"
 
@@ -34,13 +35,32 @@ struct ColumnMismatch {
   ColumnValue got;
 };
 
+// An output whose value differs from the reference network's.
+struct NameMismatch {
+  std::string name;
+  int expected = 0;  // the reference's value: -1, 0 or 1
+  int got = 0;
+};
+
 // One row as the check found it.
 struct RowVerdict {
   const ConcreteRow* row = nullptr;
   bool has_line = true;  // the run wrote a line for it
   std::vector<ColumnMismatch> mismatches;
-  bool Passed() const { return has_line && mismatches.empty(); }
+  std::vector<NameMismatch> against_reference;
+  bool Passed() const { return has_line && mismatches.empty() && against_reference.empty(); }
 };
+
+// A reference network's output lines for the same rows, and its output
+// names; every one of them must be an output name of the network checked.
+struct ReferenceLines {
+  const NameList* names = nullptr;
+  std::string lines;
+};
+
+// Runs the rows through the reference network (its own tables, which keep
+// their values from row to row as any run's do).
+ReferenceLines RunReference(NetworkTables& reference, const TestTable& table);
 
 struct TableCheck {
   FileStatus error;  // the output file could not be read
@@ -51,13 +71,18 @@ struct TableCheck {
 
 // Compares the output lines of `output_lines` (a file's name) with the
 // rows, handing every row's verdict to `verdict`.
+// With `reference`, every output of the reference is compared with the
+// output of the same name as well.
 TableCheck CheckTableOutput(const TestTable& table, const NameList& outputs,
                             const std::string& output_lines,
-                            const std::function<void(const RowVerdict&)>& verdict);
+                            const std::function<void(const RowVerdict&)>& verdict,
+                            const ReferenceLines* reference = nullptr);
 
-// "t.tbl:3: row 7 (a=0011 (3) b=...): output 's' expected 1000 (8), got
-// 0111 (7)", one line per mismatched column; `table_name` is shown as it
-// is (quote it first).
+// "t.tbl:3: row 7 (a=3 b=...): output 's' expected 1000 (8), got 0111 (7)",
+// one line per mismatched column, "... output 'y' expected 1 (the
+// reference), got 0" per output that differs from the reference; a made
+// table's rows have no line. `table_name` is shown as it is (quote it
+// first).
 std::vector<std::string> DescribeVerdict(const std::string& table_name, const TestTable& table,
                                          const RowVerdict& verdict);
 

@@ -199,5 +199,105 @@ TEST(TestCommand, HostileTablesAndCommandLinesRunNothing) {
   EXPECT_EQ(ReadFile(dir.File("Vystup.txt")), "1\n");
 }
 
+constexpr const char* kImportFixtures = GATESIM_EXAMPLES_DIR "/../tests/import/fixtures/";
+constexpr const char* kDocFixtures = GATESIM_EXAMPLES_DIR "/../tests/docs/fixtures/";
+
+TEST(ReferenceCommand, EveryImportFormatPassesAgainstItself) {
+  ScratchDir dir;
+  for (const char* fixture : {"adder.bench", "mix.bench", "ports.abc.bench", "adder.aag", "mix.aig",
+                              "ports.aag", "adder.abc.blif", "adder.sop.blif", "mix.yosys.blif",
+                              "ports.yosys.blif", "undriven.yosys.blif"}) {
+    const std::string file = "'" + std::string(kImportFixtures) + fixture + "'";
+    Outcome run = Gatesim(dir, "-q --import " + file + " --reference " + file +
+                                   " --test-all --seed 7 --test-random 200");
+    EXPECT_EQ(run.status, 0) << fixture << "\n" << run.err;
+    EXPECT_NE(run.err.find(" 200 rows checked, 0 mismatched\n"), std::string::npos) << run.err;
+  }
+  // A description against the same network imported: by name, whatever the
+  // vector layout.
+  WriteFile(dir.File("adder.bench"), BenchAdder());
+  Outcome run = Gatesim(dir, "-q -l '" GATESIM_EXAMPLES_DIR
+                             "/adder4/description.txt' --reference adder.bench --test-all");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "gatesim: adder.bench: 512 rows checked, 0 mismatched\n");
+}
+
+// The first gate of `type` in a .bench text becomes `other`.
+std::string ChangeFirstGate(std::string text, const std::string& type, const std::string& other) {
+  const std::size_t at = text.find("= " + type + "(");
+  EXPECT_NE(at, std::string::npos);
+  return text.replace(at + 2, type.size(), other);
+}
+
+TEST(ReferenceCommand, AOneGateChangeIsFound) {
+  ScratchDir dir;
+  const std::string c17 = ReadFile(std::string(kDocFixtures) + "c17.bench");
+  const std::string c6288 = ReadFile(std::string(kDocFixtures) + "c6288.bench");
+  WriteFile(dir.File("c17.bench"), c17);
+  WriteFile(dir.File("c6288.bench"), c6288);
+  // c17 has NAND gates only; c6288 has AND gates.
+  WriteFile(dir.File("c17-nor.bench"), ChangeFirstGate(c17, "nand", "nor"));
+  WriteFile(dir.File("c6288-or.bench"), ChangeFirstGate(c6288, "and", "or"));
+  Outcome all = Gatesim(dir, "-q --import c17-nor.bench --reference c17.bench --test-all");
+  EXPECT_EQ(all.status, 3) << all.err;
+  EXPECT_EQ(all.err.substr(0, all.err.find('\n')),
+            "c17.bench: row 5 (G1gat=0 G2gat=0 G3gat=1 G6gat=0 G7gat=0): output 'G22gat' "
+            "expected 0 (the reference), got 1");
+  EXPECT_NE(all.err.find("gatesim: c17.bench: 32 rows checked, 10 mismatched\n"), std::string::npos)
+      << all.err;
+  Outcome random = Gatesim(
+      dir, "-q --import c6288-or.bench --reference c6288.bench --seed 5 --test-random 10000");
+  EXPECT_EQ(random.status, 3) << random.err;
+  EXPECT_NE(random.err.find("gatesim: c6288.bench: the first 10 mismatched rows are shown\n"
+                            "gatesim: c6288.bench: 10000 rows checked, "),
+            std::string::npos)
+      << random.err;
+}
+
+TEST(ReferenceCommand, NamesAndSettingsThatDoNotFitRunNothing) {
+  ScratchDir dir;
+  WriteFile(dir.File("P"), testing::kExampleDescription);
+  WriteFile(dir.File("c17.bench"), ReadFile(std::string(kDocFixtures) + "c17.bench"));
+  WriteFile(dir.File("t.tbl"), "A B\n1 1\n");
+  const struct {
+    std::string args;
+    int status;
+    std::string err;  // its first line
+  } kCases[] = {
+      {"-l P --test-all", 2,
+       "gatesim: --test-all needs a --reference before it (the network whose outputs are "
+       "expected)"},
+      {"-l P --reference P --test-random 0", 2,
+       "gatesim: --test-random '0': give at least one row"},
+      {"-l P --reference-format vhdl --reference P --test-all", 2,
+       "gatesim: invalid argument 'vhdl' for '--reference-format' (description, bench, aiger, "
+       "blif or auto)"},
+      {"-l P --test-all --reference P", 2,
+       "gatesim: --reference P stands after the last --test or --test-all and applies to no "
+       "test"},
+      {"-l P --reference P --test-all --reference-format bench", 2,
+       "gatesim: --reference-format 'bench' stands after the last --test or --test-all and "
+       "applies to no test"},
+      {"-l P --reference - --test-all", 2,
+       "gatesim: --reference cannot be '-' (standard input or "
+       "output)"},
+      {"-l P --reference c17.bench --test-all", 1,
+       "gatesim: c17.bench: has no input 'A', which the network has"},
+      {"-l P --reference c17.bench -t t.tbl", 1,
+       "gatesim: c17.bench: has no input 'A', which the network has"},
+      {"-l P --reference P -o P --test-all", 1,
+       "gatesim: P: Is both the output file and the description; left as it was"},
+      {"-l P --reference-format description --reference P --test-all -t t.tbl", 0,
+       "gatesim: P: 4 rows checked, 0 mismatched"},
+  };
+  for (const auto& test : kCases) {
+    std::remove(dir.File("Vystup.txt").c_str());
+    Outcome run = Gatesim(dir, "-q " + test.args);
+    EXPECT_EQ(run.status, test.status) << test.args << "\n" << run.err;
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')), test.err) << test.args;
+    EXPECT_EQ(testing::FileExists(dir.File("Vystup.txt")), test.status == 0) << test.args;
+  }
+}
+
 }  // namespace
 }  // namespace gatesim
