@@ -53,6 +53,8 @@ Test tables (--test): a header of input and output names (NAME[N] for a bus,
 0, 1, x, -1, a number, * (every value of an input) or an (expression) of the
 row's inputs for an output. Input names the table does not set are x. Each
 mismatch is reported as TABLE:LINE: row N (inputs): output, expected and got.
+With --reference NET in force, every output of NET is compared too, by name;
+--test-all and --test-random N compare over the primary inputs both share.
 
 Standard output is a copy of the output lines, as tee makes one: when its
 reader goes away, the copy stops and the run goes on into the output file.
@@ -76,7 +78,8 @@ Examples:
   gatesim --load 'Popis site.txt' --output Vystup.txt --run Vstupy.txt
   gatesim --import c17.bench --exhaustive-vectors all.vec --run all.vec
   gatesim --import c6288.bench --count 10000 --random-vectors vec.txt -r vec.txt
-  gatesim -q --load adder4/description.txt --test adder4/table.txt)";
+  gatesim -q --load adder4/description.txt --test adder4/table.txt
+  gatesim -q -l adder4/description.txt --reference adder4/adder.bench --test-all)";
 
 constexpr std::size_t kHelpWidth = 80;
 constexpr std::size_t kDescriptionColumn = 29;
