@@ -34,6 +34,7 @@
 #include "testing/generated_tables.h"
 #include "testing/network_ports.h"
 #include "testing/table_check.h"
+#include "testing/test_report.h"
 #include "testing/test_table.h"
 
 namespace gatesim {
@@ -53,6 +54,16 @@ FileStatus WriteOut(std::FILE* out, const std::string& text) {
   if (std::fwrite(text.data(), 1, text.size(), out) != text.size()) {
     return StreamErrorFromErrno(kStandardOutput, errno);
   }
+  return std::nullopt;
+}
+
+FileStatus WriteWholeFile(const std::string& path, const std::string& text) {
+  std::FILE* file = std::fopen(path.c_str(), "w");
+  if (file == nullptr) return ErrorFromErrno(path, errno);
+  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  const int write_errno = errno;
+  if (std::fclose(file) != 0 || !written)
+    return ErrorFromErrno(path, written ? errno : write_errno);
   return std::nullopt;
 }
 
@@ -100,6 +111,7 @@ struct Session {
   std::string reference_path;                     // empty: no reference
   std::string reference_format = kDefaultFormat;  // of the reference settings that follow
   std::unique_ptr<NetworkTables> reference;       // loaded on first use
+  TestReport* report = nullptr;                   // collects what tests find, when asked for
 
   FileStatus Import(const std::string& file) {
     std::vector<ImportWarning> found;  // asked for with -W only
@@ -405,10 +417,16 @@ struct Session {
     std::optional<ReferenceLines> expected;
     if (reference) expected = RunReference(*reference, table);
     const std::string shown = QuoteFileName(name);
+    if (report) {
+      report->BeginTest(shown, from_table                              ? "table"
+                               : action.kind == Action::Kind::kTestAll ? "all"
+                                                                       : "random");
+    }
     std::uint64_t reported = 0;
     TableCheck check = CheckTableOutput(
         table, tables.OutputNames, files.output,
         [&](const RowVerdict& verdict) {
+          if (report) report->AddRow(table, verdict);
           if (verdict.Passed() || ++reported > shown_rows) return;
           for (const std::string& line : DescribeVerdict(shown, table, verdict)) {
             std::fprintf(err, "%s\n", line.c_str());
@@ -570,9 +588,11 @@ int RunCommand(const CommandLine& command, NetworkTables& tables, std::FILE* out
   // command leaves every file as it was.
   const CommandStreams streams{IdentifyDescriptor(STDIN_FILENO), IdentifyDescriptor(fileno(out)),
                                !command.quiet};
-  if (std::optional<FileError> clash = FindRoleClash(actions, streams)) {
+  if (std::optional<FileError> clash = FindRoleClash(actions, streams, command.report)) {
     return ReportFailure(out, err, *clash);
   }
+  TestReport report;
+  if (!command.report.empty()) session.report = &report;
   for (std::size_t i = 0; i < actions.size(); ++i) {
     const Action& action = actions[i];
     session.tables_read_later = std::any_of(actions.begin() + static_cast<std::ptrdiff_t>(i) + 1,
@@ -581,6 +601,12 @@ int RunCommand(const CommandLine& command, NetworkTables& tables, std::FILE* out
     if (CaughtSignal() != 0) return ReportInterrupted(out, err);
     if (!error) error = session.FlushOut(action.kind != Action::Kind::kDump);
     if (error) return ReportFailure(out, err, *error);
+  }
+  if (!command.report.empty()) {
+    const std::string text = command.report_format == "json" ? report.Json() : report.JUnitXml();
+    if (FileStatus error = WriteWholeFile(command.report, text)) {
+      return ReportFailure(out, err, *error);
+    }
   }
   return session.any_mismatch ? kMismatch : 0;
 }

@@ -138,6 +138,7 @@ struct ActionOptions {
   std::vector<std::string> loads, outputs, expects, vcds, runs;
   std::vector<std::string> imports, formats, random_files, exhaustive_files, counts, seeds;
   std::vector<std::string> tests, references, reference_formats, random_tests;
+  std::vector<std::string> reports, report_formats;  // for the whole command: the last counts
 };
 
 CLI::Option* AddFileOption(CLI::App& app, const std::string& names, std::vector<std::string>& into,
@@ -199,6 +200,11 @@ void DeclareTestOptions(CLI::App& app, ActionOptions& actions) {
   kinds[AddValueOption(app, "--test-random", actions.random_tests, "N",
                        "compare with the reference over N random values of the shared primary "
                        "inputs, drawn from --seed")] = Action::Kind::kTestRandom;
+  AddFileOption(app, "--report", actions.reports,
+                "after the last action, write what the tests found into FILE as JUnit XML "
+                "(one test case per table line)");
+  AddValueOption(app, "--report-format", actions.report_formats, "NAME",
+                 "the format of --report: junit (the default) or json");
 }
 
 void DeclareOptions(CLI::App& app, CommandLine& command, ActionOptions& actions) {
@@ -456,6 +462,20 @@ std::string CheckActions(const std::vector<Action>& actions) {
   return {};
 }
 
+// The report is written once, after the last action, so it may stand
+// anywhere on the command line.
+std::string CheckReport(const CommandLine& command, bool format_given) {
+  if (command.report_format != "junit" && command.report_format != "json") {
+    return "invalid argument " + QuoteName(command.report_format) +
+           " for '--report-format' (junit or json)";
+  }
+  if (format_given && command.report.empty()) {
+    return "--report-format " + QuoteName(command.report_format) + " needs --report FILE";
+  }
+  if (command.report == "-") return "--report cannot be '-' (standard input or output)";
+  return {};
+}
+
 ParseOutcome UsageError(const std::string& message) {
   ParseOutcome outcome;
   outcome.exit_status = kUsageError;
@@ -538,6 +558,12 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
     return ParseOutcome{std::nullopt, out.str(), false, 0};
   }
   command.actions = ActionsInOrder(app, options);
+  if (!options.reports.empty()) command.report = options.reports.back();
+  if (!options.report_formats.empty()) command.report_format = options.report_formats.back();
+  if (std::string problem = CheckReport(command, !options.report_formats.empty());
+      !problem.empty()) {
+    return UsageError(problem);
+  }
   for (const std::string& file : spelled.after_end) {
     command.actions.push_back({Action::Kind::kRun, file});
   }

@@ -42,9 +42,11 @@ inline constexpr std::uint64_t kDefaultSeed = 1;
 
 struct CommandLine {
   bool quiet = false;
-  bool warnings = false;  // lint every description that is loaded
-  bool explain = false;   // tell why outputs stay undefined
-  bool stats = false;     // a summary of every run on standard error
+  bool warnings = false;                // lint every description that is loaded
+  bool explain = false;                 // tell why outputs stay undefined
+  bool stats = false;                   // a summary of every run on standard error
+  std::string report;                   // where the tests' report goes; empty: none
+  std::string report_format = "junit";  // or "json"
   std::vector<Action> actions;
 };
 

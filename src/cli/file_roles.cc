@@ -88,6 +88,14 @@ class RoleWalk {
     }
   }
 
+  // The report, written after every action: no file read or written
+  // before it.
+  std::optional<FileError> Report(const std::string& report) const {
+    std::vector<RoleFile> others = read_;
+    others.insert(others.end(), written_.begin(), written_.end());
+    return FindClash({{"report file", report, IdentifyPath(report)}}, others);
+  }
+
  private:
   RoleFile Reading(const std::string& role, const std::string& file) const {
     if (file == kStdioArgument) return {role, std::string(kStandardInput), streams_.input};
@@ -125,6 +133,7 @@ class RoleWalk {
     }
     read.insert(read.end(), read_.begin(), read_.end());
     if (std::optional<FileError> clash = FindClash(written, read)) return clash;
+    written_.insert(written_.end(), written.begin(), written.end());
     for (std::size_t i = 0; i < own; ++i) {
       read[i].role += " of an earlier run";
       read_.push_back(read[i]);
@@ -133,7 +142,8 @@ class RoleWalk {
   }
 
   const CommandStreams& streams_;
-  std::vector<RoleFile> read_;  // by the actions so far
+  std::vector<RoleFile> written_;  // by the runs so far
+  std::vector<RoleFile> read_;     // by the actions so far
   std::string output_ = kDefaultOutputFile;
   std::string expected_;  // empty: no check
   std::string vcd_;       // empty: no waveform
@@ -142,12 +152,13 @@ class RoleWalk {
 }  // namespace
 
 std::optional<FileError> FindRoleClash(const std::vector<Action>& actions,
-                                       const CommandStreams& streams) {
+                                       const CommandStreams& streams, const std::string& report) {
   RoleWalk walk(streams);
   for (const Action& action : actions) {
     if (std::optional<FileError> clash = walk.Take(action)) return clash;
   }
-  return std::nullopt;
+  if (report.empty()) return std::nullopt;
+  return walk.Report(report);
 }
 
 }  // namespace gatesim

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "cli/command_line.h"
@@ -27,7 +28,10 @@ struct CommandStreams {
 // The first clash, as "NAME: Is both the ROLE and the ROLE; left as it
 // was", naming the written file first; a role read by an earlier run says so
 // ("the vector file of an earlier run"). nullopt when there is none.
+// `report`, when not empty, is written after the last action: it may be
+// none of the files the actions read or write.
 std::optional<FileError> FindRoleClash(const std::vector<Action>& actions,
-                                       const CommandStreams& streams);
+                                       const CommandStreams& streams,
+                                       const std::string& report = {});
 
 }  // namespace gatesim

@@ -212,6 +212,20 @@ std::string ShowInputs(const TestTable& table, const ConcreteRow& row) {
   return shown;
 }
 
+std::vector<MismatchText> MismatchTexts(const TestTable& table, const RowVerdict& verdict) {
+  std::vector<MismatchText> texts;
+  for (const ColumnMismatch& mismatch : verdict.mismatches) {
+    const std::size_t width = table.columns[mismatch.column].bits.size();
+    texts.push_back({table.columns[mismatch.column].label, ShowValue(mismatch.expected, width),
+                     ShowGot(mismatch.got, width), false});
+  }
+  for (const NameMismatch& mismatch : verdict.against_reference) {
+    texts.push_back(
+        {mismatch.name, std::to_string(mismatch.expected), std::to_string(mismatch.got), true});
+  }
+  return texts;
+}
+
 std::vector<std::string> DescribeVerdict(const std::string& table_name, const TestTable& table,
                                          const RowVerdict& verdict) {
   std::vector<std::string> lines;
@@ -223,16 +237,9 @@ std::vector<std::string> DescribeVerdict(const std::string& table_name, const Te
     lines.push_back(where + "the run wrote no output line for it");
     return lines;
   }
-  for (const ColumnMismatch& mismatch : verdict.mismatches) {
-    const std::size_t width = table.columns[mismatch.column].bits.size();
-    lines.push_back(where + "output " + QuoteName(table.columns[mismatch.column].label) +
-                    " expected " + ShowValue(mismatch.expected, width) + ", got " +
-                    ShowGot(mismatch.got, width));
-  }
-  for (const NameMismatch& mismatch : verdict.against_reference) {
-    lines.push_back(where + "output " + QuoteName(mismatch.name) + " expected " +
-                    std::to_string(mismatch.expected) + " (the reference), got " +
-                    std::to_string(mismatch.got));
+  for (const MismatchText& text : MismatchTexts(table, verdict)) {
+    lines.push_back(where + "output " + QuoteName(text.output) + " expected " + text.expected +
+                    (text.from_reference ? " (the reference)" : "") + ", got " + text.got);
   }
   return lines;
 }

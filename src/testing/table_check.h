@@ -86,6 +86,15 @@ TableCheck CheckTableOutput(const TestTable& table, const NameList& outputs,
 std::vector<std::string> DescribeVerdict(const std::string& table_name, const TestTable& table,
                                          const RowVerdict& verdict);
 
+// A mismatched output of a row as messages and reports show it.
+struct MismatchText {
+  std::string output;  // the column's label or the output's name, unquoted
+  std::string expected;
+  std::string got;
+  bool from_reference = false;  // expected is the reference network's value
+};
+std::vector<MismatchText> MismatchTexts(const TestTable& table, const RowVerdict& verdict);
+
 // The row's input columns as "a=3 b=4 c0=1" (a bus in decimal when known).
 std::string ShowInputs(const TestTable& table, const ConcreteRow& row);
 

@@ -182,6 +182,17 @@ TEST(TestCommand, HostileTablesAndCommandLinesRunNothing) {
        "gatesim: /dev/null: Is not a regular file, which --test needs to read the output back"},
       {"-l P -t - <ok.tbl", 0, "gatesim: standard input: 1 rows checked, 0 mismatched"},
       {"-l P -t ok.tbl", 0, "gatesim: ok.tbl: 1 rows checked, 0 mismatched"},
+      {"-l P -t ok.tbl --report ok.tbl", 1,
+       "gatesim: ok.tbl: Is both the report file and the test table of an earlier run; left as it "
+       "was"},
+      {"--report Vystup.txt -l P -t ok.tbl", 1,
+       "gatesim: Vystup.txt: Is both the report file and the output file; left as it was"},
+      {"-l P -t ok.tbl --report-format xml --report r", 2,
+       "gatesim: invalid argument 'xml' for '--report-format' (junit or json)"},
+      {"-l P -t ok.tbl --report-format json", 2,
+       "gatesim: --report-format 'json' needs --report FILE"},
+      {"-l P -t ok.tbl --report -", 2,
+       "gatesim: --report cannot be '-' (standard input or output)"},
       {"-l 'my net.txt' -t blanks.tbl", 0, "gatesim: blanks.tbl: 2 rows checked, 0 mismatched"},
   };
   for (const auto& test : kCases) {
