@@ -57,6 +57,21 @@ FileStatus WriteOut(std::FILE* out, const std::string& text) {
   return std::nullopt;
 }
 
+// A file that could be created or replaced: not a folder, in a folder
+// that can be written.
+FileStatus CheckWritable(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) return ErrorFromErrno(path, EISDIR);
+    if (::access(path.c_str(), W_OK) != 0) return ErrorFromErrno(path, errno);
+    return std::nullopt;
+  }
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  if (::access(folder.c_str(), W_OK) != 0) return ErrorFromErrno(path, errno);
+  return std::nullopt;
+}
+
 FileStatus WriteWholeFile(const std::string& path, const std::string& text) {
   std::FILE* file = std::fopen(path.c_str(), "w");
   if (file == nullptr) return ErrorFromErrno(path, errno);
@@ -592,7 +607,12 @@ int RunCommand(const CommandLine& command, NetworkTables& tables, std::FILE* out
     return ReportFailure(out, err, *clash);
   }
   TestReport report;
-  if (!command.report.empty()) session.report = &report;
+  if (!command.report.empty()) {
+    // Found out now rather than after every run: a report that cannot be
+    // written.
+    if (FileStatus error = CheckWritable(command.report)) return ReportFailure(out, err, *error);
+    session.report = &report;
+  }
   for (std::size_t i = 0; i < actions.size(); ++i) {
     const Action& action = actions[i];
     session.tables_read_later = std::any_of(actions.begin() + static_cast<std::ptrdiff_t>(i) + 1,

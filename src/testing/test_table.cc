@@ -131,6 +131,8 @@ class TableReader {
       : names_(inputs, outputs), table_(table) {}
 
   std::optional<TablePlace> Read(std::string_view text) {
+    // Editors that save with a byte order mark hide it; it names nothing.
+    if (text.starts_with("\xef\xbb\xbf")) text.remove_prefix(3);
     std::size_t line_number = 0;
     bool header_read = false;
     std::vector<Token> tokens;

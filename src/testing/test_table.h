@@ -11,7 +11,9 @@
 //   output columns and reading input columns only);
 // - a row repeats over at most kMaxRepeatBits input bits;
 // - a table has at least one row; anything else is an error with its line
-//   and column, and the table is then left empty.
+//   and column, and the table is then left empty;
+// - a UTF-8 byte order mark at the start is passed over (columns count the
+//   bytes after it).
 #pragma once
 
 #include <cstddef>

@@ -193,6 +193,9 @@ TEST(TestCommand, HostileTablesAndCommandLinesRunNothing) {
        "gatesim: --report-format 'json' needs --report FILE"},
       {"-l P -t ok.tbl --report -", 2,
        "gatesim: --report cannot be '-' (standard input or output)"},
+      {"-l P -t ok.tbl --report .", 1, "gatesim: .: Is a directory"},
+      {"-l P -t ok.tbl --report no/such/r.xml", 1,
+       "gatesim: no/such/r.xml: No such file or directory"},
       {"-l 'my net.txt' -t blanks.tbl", 0, "gatesim: blanks.tbl: 2 rows checked, 0 mismatched"},
   };
   for (const auto& test : kCases) {

@@ -101,7 +101,8 @@ TEST(TestTable, ARowMayRepeatOverAtMostTwentyBits) {
 
 TEST(TestTable, VectorsSetEveryPositionOfANameAndLeaveTheRestX) {
   // Inputs A[1] A[0] b1 b0 c Y c: c stands twice, Y is both.
-  EXPECT_EQ(Vectors("c\n1\n0\nx\n-1\n"),
+  EXPECT_EQ(Vectors("\xef\xbb\xbf"
+                    "c\n1\n0\nx\n-1\n"),
             (std::vector<std::string>{"xxxx1x1", "xxxx0x0", "xxxxxxx", "xxxxxxx"}));
   // Binary digits one per bit with x, decimal, hex, 0b.
   EXPECT_EQ(Vectors("A[2] b[2]\n1x 2\n0x3 0b01\n"),
