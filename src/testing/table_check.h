@@ -25,7 +25,8 @@
 
 namespace gatesim {
 
-// The vectors of every row, and how many rows there are.
+// The vectors of every row for a network whose input list is `inputs`; a
+// problem while the rows are taken apart (ForEachRow) comes back.
 std::optional<TablePlace> BuildTableVectors(const TestTable& table, const NameList& inputs,
                                             std::string& vectors);
 
