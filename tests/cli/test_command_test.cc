@@ -117,9 +117,17 @@ TEST(TestCommand, ATableRunIsThePositionalRunOfItsVectors) {
     for (const std::string& name : outputs) table += "=" + name + " ";
     table += "\n";
     const int rows = 1 + static_cast<int>(random() % 12);
+    std::size_t vector_count = 0;
     for (int r = 0; r < rows; ++r) {
+      // An input is 0, 1, x, or now and then * (every value: the row
+      // stands for one row per combination, the first * most significant).
       std::map<std::string, std::string, std::less<>> value, expect;
-      for (const std::string& name : inputs) value[name] = "01x"[random() % 3];
+      std::vector<std::string> repeated;
+      for (const std::string& name : inputs) {
+        value[name] =
+            random() % 8 == 0 && repeated.size() < 2 ? "*" : std::string(1, "01x"[random() % 3]);
+        if (value[name] == "*") repeated.push_back(name);
+      }
       for (const std::string& name : outputs) {
         static const char* const kExpected[] = {"0", "1", "x", "-1", "0", "1"};
         expect[name] = kExpected[random() % 6];
@@ -127,14 +135,19 @@ TEST(TestCommand, ATableRunIsThePositionalRunOfItsVectors) {
       for (const std::string& name : inputs) table += value[name] + " ";
       for (const std::string& name : outputs) table += expect[name] + " ";
       table += "\n";
-      if (r > 0) vectors += "\n", expected += "\n";
-      for (std::string_view name : tables.InputNames) {
-        auto found = value.find(name);
-        vectors += found == value.end() ? "x" : found->second;
-      }
-      for (std::string_view name : tables.OutputNames) {
-        auto found = expect.find(name);
-        expected += found == expect.end() ? "x" : found->second;
+      for (std::size_t combination = 0; combination < (1u << repeated.size()); ++combination) {
+        for (std::size_t k = 0; k < repeated.size(); ++k) {
+          value[repeated[k]] = (combination >> (repeated.size() - 1 - k) & 1) != 0 ? "1" : "0";
+        }
+        if (vector_count++ > 0) vectors += "\n", expected += "\n";
+        for (std::string_view name : tables.InputNames) {
+          auto found = value.find(name);
+          vectors += found == value.end() ? "x" : found->second;
+        }
+        for (std::string_view name : tables.OutputNames) {
+          auto found = expect.find(name);
+          expected += found == expect.end() ? "x" : found->second;
+        }
       }
     }
     WriteFile(dir.File("t.tbl"), table);
