@@ -407,8 +407,6 @@ struct Session {
     const std::string name =
         from_table ? (action.file == kStdioArgument ? std::string(kStandardInput) : action.file)
                    : reference_path;
-    std::string vectors;
-    BuildTableVectors(table, tables.InputNames, vectors);
     RunFiles files = Resolve(action.file);
     files.vectors = name;
     if (!CanReadBackAfterWriting(files.output)) {
@@ -418,12 +416,18 @@ struct Session {
     }
     // The run reads the vectors from an unnamed file, as it reads any file.
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> held(std::tmpfile(), &std::fclose);
-    if (!held || std::fwrite(vectors.data(), 1, vectors.size(), held.get()) != vectors.size() ||
-        std::fflush(held.get()) != 0 || std::fseek(held.get(), 0, SEEK_SET) != 0) {
+    bool written = held != nullptr;
+    if (written) {
+      WriteTableVectors(table, tables.InputNames, [&held](std::string_view piece) {
+        return std::fwrite(piece.data(), 1, piece.size(), held.get()) == piece.size();
+      });
+      written = !std::ferror(held.get()) && std::fflush(held.get()) == 0 &&
+                std::fseek(held.get(), 0, SEEK_SET) == 0;
+    }
+    if (!written) {
       return FileError{"the temporary file for the vectors of " + QuoteFileName(name),
                        std::strerror(errno), true};
     }
-    std::string().swap(vectors);
     files.options.input_descriptor = fileno(held.get());
     RunResult run =
         explain || !vcd_path.empty() ? ObservedRun(files) : TimedRun(files, files.options);

@@ -59,8 +59,8 @@ std::string ShowGot(const ColumnValue& got, std::size_t width) {
 
 }  // namespace
 
-std::optional<TablePlace> BuildTableVectors(const TestTable& table, const NameList& inputs,
-                                            std::string& vectors) {
+std::optional<TablePlace> WriteTableVectors(const TestTable& table, const NameList& inputs,
+                                            const std::function<bool(std::string_view)>& write) {
   const auto positions = Positions(inputs);
   // Per input column and bit (most significant first): the positions it sets.
   std::vector<std::vector<const std::vector<std::size_t>*>> sets(table.columns.size());
@@ -71,9 +71,13 @@ std::optional<TablePlace> BuildTableVectors(const TestTable& table, const NameLi
       sets[i].push_back(found == positions.end() ? nullptr : &found->second);
     }
   }
-  vectors.clear();
+  // Handed on in pieces of about kPiece bytes, so that many rows of a wide
+  // network never stand in memory at once.
+  constexpr std::size_t kPiece = 1 << 20;
+  std::string vectors;
+  bool written = true;
   const std::string unset(inputs.size(), 'x');
-  return ForEachRow(table, [&](const ConcreteRow& row) {
+  std::optional<TablePlace> problem = ForEachRow(table, [&](const ConcreteRow& row) {
     if (row.number > 1) vectors += '\n';
     const std::size_t start = vectors.size();
     vectors += unset;
@@ -90,6 +94,21 @@ std::optional<TablePlace> BuildTableVectors(const TestTable& table, const NameLi
         for (std::size_t position : *sets[i][b]) vectors[start + position] = c;
       }
     }
+    if (vectors.size() >= kPiece) {
+      written = write(vectors);
+      vectors.clear();
+    }
+    return written;
+  });
+  if (!problem && written && !vectors.empty()) write(vectors);
+  return problem;
+}
+
+std::optional<TablePlace> BuildTableVectors(const TestTable& table, const NameList& inputs,
+                                            std::string& vectors) {
+  vectors.clear();
+  return WriteTableVectors(table, inputs, [&vectors](std::string_view piece) {
+    vectors += piece;
     return true;
   });
 }

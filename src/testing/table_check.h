@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "io/file_error.h"
@@ -29,6 +30,11 @@ namespace gatesim {
 // problem while the rows are taken apart (ForEachRow) comes back.
 std::optional<TablePlace> BuildTableVectors(const TestTable& table, const NameList& inputs,
                                             std::string& vectors);
+
+// The same text handed to `write` in pieces, in order, until it returns
+// false (a write that failed: the caller keeps its reason).
+std::optional<TablePlace> WriteTableVectors(const TestTable& table, const NameList& inputs,
+                                            const std::function<bool(std::string_view)>& write);
 
 struct ColumnMismatch {
   std::size_t column = 0;  // in the table

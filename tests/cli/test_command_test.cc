@@ -68,6 +68,30 @@ TEST(TestCommand, AWrongAdderFailsAtItsRowAndColumn) {
   EXPECT_NE(run.err.find("\ngatesim: " + table + ": 512 rows checked, "), std::string::npos);
 }
 
+// A table row of * in every input column is the exhaustive test: it gives
+// exactly the lines of the run of --exhaustive-vectors (2^20 rows, so the
+// vectors reach the run in many pieces).
+TEST(TestCommand, ARowOfStarsIsTheExhaustiveRun) {
+  ScratchDir dir;
+  std::string bench, header;
+  for (int i = 0; i < 20; ++i) {
+    bench += "INPUT(i" + std::to_string(i) + ")\n";
+    header += "i" + std::to_string(i) + " ";
+  }
+  bench += "OUTPUT(y)\nOUTPUT(z)\ny = XOR(i0, i5, i19)\nz = NAND(i3, i7, i12)\n";
+  WriteFile(dir.File("w.bench"), bench);
+  WriteFile(dir.File("all.tbl"),
+            header + "z\n" + "* * * * * * * * * * * * * * * * * * * * (!(i3&i7&i12))\n");
+  Outcome by_name = Gatesim(dir, "-q --import w.bench -o t.out -t all.tbl");
+  EXPECT_EQ(by_name.status, 0) << by_name.err;
+  Outcome by_place =
+      Gatesim(dir, "-q --import w.bench --exhaustive-vectors all.vec -o v.out -r all.vec");
+  EXPECT_EQ(by_place.status, 0) << by_place.err;
+  const std::string lines = ReadFile(dir.File("t.out"));
+  EXPECT_EQ(lines.size(), (1u << 20) * 3);
+  EXPECT_TRUE(lines == ReadFile(dir.File("v.out")));
+}
+
 // A random network: `inputs` primary inputs, then gates over any signal
 // before them, the last few signals as outputs.
 std::string RandomDescription(std::mt19937& random, int inputs, int gates, int outputs) {
