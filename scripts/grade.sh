@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Grades a folder of submissions: every entry of FOLDER is one network
-# description (a file, or a folder holding "Popis site.txt"), run with GNU
+# description (a file, or a folder holding "Popis site.txt"; a file named
+# .bench, .aag, .aig or .blif is imported as such a circuit), run with GNU
 # parallel, one gatesim per submission, on the vector file VECTORS and
 # checked against EXPECTED; or, by signal name whatever each network's
 # structure, with the rows of a test table, or against a reference network
@@ -187,7 +188,10 @@ for entry in "${submissions[@]}"; do
 done
 
 q() { printf '%q' "$1"; }
-run_one="$(q "$gatesim") -q -l {} -o $(q "$results")/{#}.out"
+# A circuit in an import format (by its extension) is imported, anything
+# else loaded as a description.
+run_one="$(q "$gatesim") -q {= \$_ = /\.(bench|aag|aig|blif)\z/ ? '--import' : '--load' =} {}"
+run_one+=" -o $(q "$results")/{#}.out"
 case $mode in
   vectors) run_one+=" -e $(q "$expected") -r $(q "$vectors")" ;;
   table) run_one+=" --explain --report $(q "$results")/{#}.xml --test $(q "$table")" ;;

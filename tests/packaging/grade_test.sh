@@ -91,9 +91,9 @@ status=$?
 [ "$status" -eq 3 ] || fail "one mismatch: grade.sh exited with $status, expected 3"
 
 # By name: one table grades networks built differently (A and B are inputs
-# of a NAND, or of two inverters and an or); a CSV line, a JUnit report and
-# a feedback text per submission. A name with a double quote is doubled in
-# the CSV.
+# of a NAND, of two inverters and an or, or of an imported .bench NAND); a
+# CSV line, a JUnit report and a feedback text per submission. A name with a
+# double quote is doubled in the CSV.
 mkdir byname
 cp "$examples/Popis site.txt" byname/alice.txt
 sed "s/type='and'/type='xor'/" "$examples/Popis site.txt" >byname/bob.txt
@@ -101,6 +101,7 @@ printf '%s\n' "<output id='Y'/>" "<gate type='not'>" "<input id='A'/>" "<output 
   "</gate>" "<gate type='not'>" "<input id='B'/>" "<output id='nB'/>" "</gate>" \
   "<gate type='or'>" "<input id='nA'/>" "<input id='nB'/>" "<output id='Y'/>" "</gate>" \
   >'byname/de "morgan".txt'
+printf 'INPUT(A)\nINPUT(B)\nOUTPUT(Y)\nY = NAND(A, B)\n' >byname/nand.bench
 printf '# NAND\nA B Y\n0 0 1\n0 1 1\n1 0 1\n1 1 0\n' >table.txt
 RESULTS=tabled grade byname --table table.txt >report.txt 2>stderr.txt
 status=$?
@@ -108,7 +109,8 @@ status=$?
 printf '%s\n' 'submission,verdict,score,first failing row' \
   '"byname/alice.txt","pass",1.0000,""' \
   "\"byname/bob.txt\",\"mismatch\",0.2500,\"table.txt:4: row 2 (A=0 B=1): output 'Y' expected 1, got 0\"" \
-  "\"'byname/de \"\"morgan\"\".txt'\",\"pass\",1.0000,\"\"" >expected.csv
+  "\"'byname/de \"\"morgan\"\".txt'\",\"pass\",1.0000,\"\"" \
+  '"byname/nand.bench","pass",1.0000,""' >expected.csv
 cmp -s expected.csv tabled/grades.csv || fail "--table: grades.csv is $(cat tabled/grades.csv)"
 grep -q '<testsuite name="table.txt" tests="4" failures="3"' tabled/2.xml ||
   fail "--table: no JUnit report of bob's 3 failing rows: $(cat tabled/2.xml)"
