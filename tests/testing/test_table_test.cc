@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "test_support.h"
+#include "testing/generated_tables.h"
 #include "testing/name_suggestions.h"
+#include "testing/network_ports.h"
 #include "testing/table_check.h"
 #include "testing/table_rows.h"
 
@@ -128,6 +131,35 @@ TEST(TestTable, ExpressionsComputeEachRepeatedRow) {
   }));
   EXPECT_EQ(shown, (std::vector<std::string>{"A=0 b=3 -> 11 (3) 0", "A=1 b=3 -> 00 (0) 1",
                                              "A=2 b=3 -> 01 (1) 1", "A=3 b=3 -> 10 (2) 1"}));
+}
+
+TEST(TestTable, PrimaryInputsLeaveOutWhatAGateDrives) {
+  // The example's input list is A, B, M; the and gate drives M.
+  const NetworkTables example = testing::Load(testing::kExampleDescription);
+  EXPECT_EQ(PrimaryInputs(example), (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(DistinctNames(kInputs),
+            (std::vector<std::string>{"A[1]", "A[0]", "b1", "b0", "c", "Y"}));
+}
+
+TEST(TestTable, MadeTablesCoverTheirNames) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 21; ++i) names.push_back("n" + std::to_string(i));
+  EXPECT_FALSE(ExhaustiveTable(names));
+  names.pop_back();
+  ASSERT_TRUE(ExhaustiveTable(names));
+  EXPECT_EQ(CountRows(*ExhaustiveTable(names)), 1u << 20);
+  // 70 names take two columns; the same seed gives the same rows.
+  for (int i = 20; i < 70; ++i) names.push_back("n" + std::to_string(i));
+  const TestTable random = RandomTable(names, 3, 9);
+  ASSERT_EQ(random.columns.size(), 2u);
+  EXPECT_EQ(random.columns[1].bits.size(), 6u);
+  std::string a, b;
+  NameList inputs(names);
+  ASSERT_FALSE(BuildTableVectors(random, inputs, a));
+  ASSERT_FALSE(BuildTableVectors(RandomTable(names, 3, 9), inputs, b));
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(a.size(), 3 * 70 + 2u);
+  EXPECT_EQ(a.find('x'), std::string::npos);
 }
 
 TEST(TestTable, NearestNamesComeByEditDistanceThenOrder) {
