@@ -58,11 +58,16 @@ FileStatus WriteOut(std::FILE* out, const std::string& text) {
 }
 
 // A file that could be created or replaced: not a folder, in a folder
-// that can be written.
+// that can be written. A FIFO would hold the command until a reader comes,
+// which may be never.
 FileStatus CheckWritable(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) == 0) {
     if (S_ISDIR(info.st_mode)) return ErrorFromErrno(path, EISDIR);
+    if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) {
+      return FileError{path,
+                       "Is a pipe or FIFO; --report writes a regular file after the last action"};
+    }
     if (::access(path.c_str(), W_OK) != 0) return ErrorFromErrno(path, errno);
     return std::nullopt;
   }

@@ -3,6 +3,7 @@
 // positional run of the vectors its rows stand for, and hostile tables and
 // command lines are refused before anything runs.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <random>
 
@@ -243,7 +244,14 @@ TEST(TestCommand, HostileTablesAndCommandLinesRunNothing) {
     // A refused command or a faulty table writes no output file.
     EXPECT_EQ(testing::FileExists(dir.File("Vystup.txt")), test.status == 0) << test.args;
   }
-  // A FIFO gives the table once.
+  // A FIFO gives the table once; as a report it is refused before the run,
+  // rather than waiting for a reader.
+  ASSERT_EQ(::mkfifo(dir.File("rf").c_str(), 0600), 0);
+  Outcome fifo_report = Gatesim(dir, "-q -l P -t ok.tbl --report rf");
+  EXPECT_EQ(fifo_report.status, 1);
+  EXPECT_EQ(
+      fifo_report.err,
+      "gatesim: rf: Is a pipe or FIFO; --report writes a regular file after the last action\n");
   testing::FifoWriter fifo(dir.File("ff"), "A B =Y\n0 0 1\n");
   Outcome run = Gatesim(dir, "-q -l P -t ff");
   EXPECT_EQ(run.status, 0) << run.err;
