@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
 # Grades a folder of submissions: every entry of FOLDER is one network
-# description (a file, or a folder holding "Popis site.txt"), run with GNU
+# description (a file, or a folder holding "Popis site.txt"; a file named
+# .bench, .aag, .aig or .blif is imported as such a circuit), run with GNU
 # parallel, one gatesim per submission, on the vector file VECTORS and
-# checked against EXPECTED.
+# checked against EXPECTED; or, by signal name whatever each network's
+# structure, with the rows of a test table, or against a reference network
+# over every value of the inputs they share (GRADE_RANDOM=N: N random values
+# from GRADE_SEED, default 1, instead).
 #
 #   scripts/grade.sh FOLDER EXPECTED VECTORS
+#   scripts/grade.sh FOLDER --table TABLE
+#   scripts/grade.sh FOLDER --reference NETWORK
 #
 # Prints one line per submission, "STATUS<TAB>VERDICT<TAB>SUBMISSION<TAB>REASON"
 # with gatesim's exit status (0 pass, 3 mismatch, 1 file problem; anything
@@ -19,7 +25,12 @@
 # files of its own and never deletes or overwrites anything. It holds
 # parallel's joblog, the summary, and per submission the output lines (N.out)
 # and what gatesim reported (N.err), N being the line of the submission in
-# RESULTS/submissions (quoted as in the report).
+# RESULTS/submissions (quoted as in the report). With a table or a reference
+# it also holds per submission gatesim's JUnit report (N.xml) and a feedback
+# text for the student (N.feedback: the verdict, the score, the failing rows
+# with expected against got, and for an output that stayed undefined what
+# kept it so), and grades.csv: one line per submission with its name, the
+# verdict, the score (passing rows / rows) and the first failing row.
 #
 # Environment: GATESIM (default gatesim on PATH), RESULTS, DESCRIPTION (the
 # file name inside a submission folder), GRADE_TIMEOUT (seconds per run,
@@ -31,11 +42,21 @@
 # verdicts and ends by that signal.
 set -euo pipefail
 
-if [ "$#" -ne 3 ]; then
-  echo "usage: $0 FOLDER EXPECTED VECTORS" >&2
+usage() {
+  echo "usage: $0 FOLDER EXPECTED VECTORS | FOLDER --table TABLE | FOLDER --reference NETWORK" >&2
+  exit 2
+}
+[ "$#" -eq 3 ] || usage
+folder=$1 mode=vectors expected=$2 vectors=$3
+case $2 in
+  --table) mode=table table=$3 ;;
+  --reference) mode=reference reference=$3 ;;
+esac
+random=${GRADE_RANDOM:-}
+if [ -n "$random" ] && ! [[ $random =~ ^[1-9][0-9]*$ ]]; then
+  echo "grade.sh: GRADE_RANDOM=$random: not a whole number above 0" >&2
   exit 2
 fi
-folder=$1 expected=$2 vectors=$3
 gatesim=${GATESIM:-gatesim}
 results=${RESULTS:-grade-results}
 description=${DESCRIPTION:-Popis site.txt}
@@ -49,7 +70,12 @@ if [ ! -d "$folder" ]; then
   echo "grade.sh: $folder: not a folder" >&2
   exit 2
 fi
-for file in "$expected" "$vectors"; do
+case $mode in
+  vectors) given=("$expected" "$vectors") ;;
+  table) given=("$table") ;;
+  reference) given=("$reference") ;;
+esac
+for file in "${given[@]}"; do
   if [ ! -f "$file" ] || [ ! -r "$file" ]; then
     echo "grade.sh: $file: not a readable file" >&2
     exit 2
@@ -162,8 +188,23 @@ for entry in "${submissions[@]}"; do
 done
 
 q() { printf '%q' "$1"; }
-run_one="$(q "$gatesim") -q -l {} -o $(q "$results")/{#}.out -e $(q "$expected")"
-run_one+=" -r $(q "$vectors") 2>$(q "$results")/{#}.err"
+# A circuit in an import format (by its extension) is imported, anything
+# else loaded as a description.
+run_one="$(q "$gatesim") -q {= \$_ = /\.(bench|aag|aig|blif)\z/ ? '--import' : '--load' =} {}"
+run_one+=" -o $(q "$results")/{#}.out"
+case $mode in
+  vectors) run_one+=" -e $(q "$expected") -r $(q "$vectors")" ;;
+  table) run_one+=" --explain --report $(q "$results")/{#}.xml --test $(q "$table")" ;;
+  reference)
+    run_one+=" --explain --report $(q "$results")/{#}.xml --reference $(q "$reference")"
+    if [ -n "$random" ]; then
+      run_one+=" --seed $(q "${GRADE_SEED:-1}") --test-random $random"
+    else
+      run_one+=" --test-all"
+    fi
+    ;;
+esac
+run_one+=" 2>$(q "$results")/{#}.err"
 timeout=${GRADE_TIMEOUT:-300}
 # Ctrl-C stops parallel and its runs; a grading cut short gets no verdicts
 # (its runs would read as errors) and ends by the signal.
@@ -199,6 +240,54 @@ for i in "${!submissions[@]}"; do
   esac
   printf '%s\t%s\t%s\t%s\n' "$status" "$verdict" "${shown[i]}" "$reason"
 done >"$results/summary"
+
+# By name: the score, the first failing row and a feedback text from what
+# gatesim reported ("... N rows checked, M mismatched", one line per
+# mismatched output, and --explain's "vector K: output 'Y' is undefined: ...").
+csv() { local field=${1//\"/\"\"}; printf '"%s"' "$field"; }
+if [ "$mode" != vectors ]; then
+  echo "submission,verdict,score,first failing row" >"$results/grades.csv"
+  n=0
+  while IFS=$'\t' read -r status verdict name reason; do
+    n=$((n + 1))
+    err=$results/$n.err score="" first="" rows="" failed=""
+    if [[ $reason =~ :\ ([0-9]+)\ rows\ checked,\ ([0-9]+)\ mismatched$ ]]; then
+      rows=${BASH_REMATCH[1]} failed=${BASH_REMATCH[2]}
+      score=$(awk -v r="$rows" -v f="$failed" 'BEGIN { printf "%.4f", r ? (r - f) / r : 1 }')
+      first=$(grep -m 1 ': row [0-9]* (' "$err" || true)
+    fi
+    printf '%s,%s,%s,%s\n' "$(csv "$name")" "$(csv "$verdict")" "$score" "$(csv "$first")" \
+      >>"$results/grades.csv"
+    {
+      echo "Submission: $name"
+      case $verdict in
+        pass) echo "Verdict: pass, every one of the $rows rows as expected (score $score)" ;;
+        mismatch)
+          echo "Verdict: mismatch, $failed of $rows rows differ (score $score)"
+          echo
+          echo "Failing rows, expected against got (the first 20 lines):"
+          awk '
+            /^gatesim: vector [0-9]+: output / {
+              k = $3; sub(":", "", k); why[k] = why[k] "  why: " substr($0, index($0, $4)) "\n"
+              next
+            }
+            / row [0-9]+ \(/ && n < 20 {
+              n++; lines[n] = $0
+              match($0, / row [0-9]+ /); rows[n] = substr($0, RSTART + 5, RLENGTH - 6)
+              undefined[n] = ($0 ~ /, got -1$/)
+            }
+            END {
+              for (i = 1; i <= n; i++) {
+                print lines[i]
+                if (undefined[i] && rows[i] in why) printf "%s", why[rows[i]]
+              }
+            }' "$err"
+          ;;
+        *) echo "Verdict: $verdict: $reason" ;;
+      esac
+    } >"$results/$n.feedback"
+  done <"$results/summary"
+fi
 
 count() { awk -F'\t' -v verdict="$1" '$2 == verdict' "$results/summary" | wc -l; }
 passed=$(count pass) mismatched=$(count mismatch)

@@ -20,7 +20,7 @@ REST_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools fonts-dejavu-core
   xvfb xauth xfonts-base twm xdotool x11-utils imagemagick
   clang libclang-rt-14-dev clang-format time
-  help2man dpkg-dev lintian man-db bash-completion parallel python3 python3-cram
+  help2man dpkg-dev lintian man-db bash-completion parallel python3 python3-cram python3-jsonschema
   yosys berkeley-abc
 )
 case "${1-}" in

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <memory>
+#include <set>
 #include <string>
 
 #include "cli/file_roles.h"
@@ -29,6 +31,11 @@
 #include "network/description_reader.h"
 #include "network/table_dump.h"
 #include "run/vector_run.h"
+#include "testing/generated_tables.h"
+#include "testing/network_ports.h"
+#include "testing/table_check.h"
+#include "testing/test_report.h"
+#include "testing/test_table.h"
 
 namespace gatesim {
 namespace {
@@ -40,6 +47,36 @@ FileStatus FlushOut(std::FILE* out) {
   if (std::fflush(out) != 0 || std::ferror(out)) {
     return StreamErrorFromErrno(kStandardOutput, errno);
   }
+  return std::nullopt;
+}
+
+// A file that could be created or replaced: not a folder, in a folder
+// that can be written. A FIFO would hold the command until a reader comes,
+// which may be never.
+FileStatus CheckWritable(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) return ErrorFromErrno(path, EISDIR);
+    if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) {
+      return FileError{path,
+                       "Is a pipe or FIFO; --report writes a regular file after the last action"};
+    }
+    if (::access(path.c_str(), W_OK) != 0) return ErrorFromErrno(path, errno);
+    return std::nullopt;
+  }
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  if (::access(folder.c_str(), W_OK) != 0) return ErrorFromErrno(path, errno);
+  return std::nullopt;
+}
+
+FileStatus WriteWholeFile(const std::string& path, const std::string& text) {
+  std::FILE* file = std::fopen(path.c_str(), "w");
+  if (file == nullptr) return ErrorFromErrno(path, errno);
+  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  const int write_errno = errno;
+  if (std::fclose(file) != 0 || !written)
+    return ErrorFromErrno(path, written ? errno : write_errno);
   return std::nullopt;
 }
 
@@ -84,6 +121,10 @@ struct Session {
   std::string format = kDefaultFormat;  // of the imports that follow
   std::uint64_t vector_count = kDefaultVectorCount;
   std::uint64_t seed = kDefaultSeed;
+  std::string reference_path;                     // empty: no reference
+  std::string reference_format = kDefaultFormat;  // of the reference settings that follow
+  std::unique_ptr<NetworkTables> reference;       // loaded on first use
+  TestReport* report = nullptr;                   // collects what tests find, when asked for
 
   FileStatus Import(const std::string& file) {
     std::vector<ImportWarning> found;  // asked for with -W only
@@ -256,6 +297,183 @@ struct Session {
     return std::nullopt;
   }
 
+  // The reference network in force, loaded on first use into tables of
+  // its own, which keep their values from test to test as the network's do.
+  FileStatus LoadReference() {
+    if (reference || reference_path.empty()) return std::nullopt;
+    auto loaded = std::make_unique<NetworkTables>();
+    std::optional<CircuitFormat> circuit;
+    if (reference_format != kDescriptionFormat) {
+      circuit = ChooseFormat(reference_format, reference_path);
+    }
+    if (circuit) {
+      if (ImportStatus error = ImportCircuit(*loaded, reference_path, *circuit, nullptr)) {
+        return FileError{error->Location(), error->message, true};
+      }
+    } else {
+      std::string text;
+      if (FileStatus error = ReadTextFile(reference_path, text)) return error;
+      LoadDescriptionText(*loaded, text);
+    }
+    reference = std::move(loaded);
+    return std::nullopt;
+  }
+
+  // The names a comparison needs in both networks: every output of the
+  // reference, and the inputs that `inputs` lists (the primary inputs of
+  // the network, or the input columns of a table).
+  FileStatus CheckReferenceNames(const std::vector<std::string>& inputs, bool both_ways) {
+    const std::vector<std::string> theirs = PrimaryInputs(*reference);
+    const std::set<std::string> their_inputs(theirs.begin(), theirs.end());
+    const std::vector<std::string> all_theirs = DistinctNames(reference->InputNames);
+    const std::set<std::string> any_of_theirs(all_theirs.begin(), all_theirs.end());
+    for (const std::string& name : inputs) {
+      if ((both_ways ? their_inputs : any_of_theirs).count(name) == 0) {
+        return FileError{reference_path,
+                         "has no input " + QuoteName(name) + ", which the network has"};
+      }
+    }
+    if (both_ways) {
+      const std::set<std::string> ours(inputs.begin(), inputs.end());
+      for (const std::string& name : theirs) {
+        if (ours.count(name) == 0) {
+          return FileError{reference_path,
+                           "has the input " + QuoteName(name) + ", which the network has not"};
+        }
+      }
+    }
+    const std::vector<std::string> outputs = DistinctNames(tables.OutputNames);
+    const std::set<std::string> our_outputs(outputs.begin(), outputs.end());
+    for (const std::string& name : DistinctNames(reference->OutputNames)) {
+      if (our_outputs.count(name) == 0) {
+        return FileError{reference_path,
+                         "has the output " + QuoteName(name) + ", which the network has not"};
+      }
+    }
+    return std::nullopt;
+  }
+
+  // The table of a --test, read for the network loaded now.
+  FileStatus ReadTable(const std::string& table_file, TestTable& table) {
+    const bool from_stdin = table_file == kStdioArgument;
+    const std::string name = from_stdin ? std::string(kStandardInput) : table_file;
+    std::string text;
+    FileStatus error =
+        from_stdin ? ReadTextDescriptor(STDIN_FILENO, name, text) : ReadTextFile(table_file, text);
+    if (error) return error;
+    std::optional<TablePlace> problem =
+        ReadTestTable(text, tables.InputNames, tables.OutputNames, table);
+    // Expressions are computed once here, so that their faults too come
+    // before the run.
+    if (!problem) problem = ForEachRow(table, [](const ConcreteRow&) { return true; });
+    if (problem) {
+      return FileError{QuoteFileName(name) + ":" + std::to_string(problem->line) + ":" +
+                           std::to_string(problem->column),
+                       problem->message, true};
+    }
+    if (reference_path.empty()) return std::nullopt;
+    if (FileStatus error = LoadReference()) return error;
+    std::vector<std::string> inputs;
+    for (const TableColumn& column : table.columns) {
+      if (!column.output) inputs.insert(inputs.end(), column.bits.begin(), column.bits.end());
+    }
+    return CheckReferenceNames(inputs, false);
+  }
+
+  // The rows of --test-all or --test-random over the primary inputs that
+  // the network and the reference share.
+  FileStatus MakeTable(const Action& action, TestTable& table) {
+    if (FileStatus error = LoadReference()) return error;
+    const std::vector<std::string> inputs = PrimaryInputs(tables);
+    if (FileStatus error = CheckReferenceNames(inputs, true)) return error;
+    if (action.kind == Action::Kind::kTestRandom) {
+      std::uint64_t rows = 0;
+      ParseWholeNumber(action.file, rows);
+      table = RandomTable(inputs, rows, seed);
+      return std::nullopt;
+    }
+    std::optional<TestTable> all = ExhaustiveTable(inputs);
+    if (!all) {
+      return FileError{reference_path,
+                       "--test-all: the networks share " + std::to_string(inputs.size()) +
+                           " primary inputs; at most " + std::to_string(kMaxRepeatBits) +
+                           " can take every value (try --test-random)"};
+    }
+    table = std::move(*all);
+    return std::nullopt;
+  }
+
+  // A test's rows as a run of their positional vectors, then the check of
+  // the table's output columns and of the reference's outputs. A fault in
+  // the table or the reference runs nothing.
+  FileStatus Test(const Action& action) {
+    TestTable table;
+    const bool from_table = action.kind == Action::Kind::kTest;
+    FileStatus error = from_table ? ReadTable(action.file, table) : MakeTable(action, table);
+    if (error) return error;
+    // A made table's mismatches can be many rows of many inputs: the first
+    // ones tell enough.
+    const std::uint64_t shown_rows = from_table ? ~0ULL : 10;
+    const std::string name =
+        from_table ? (action.file == kStdioArgument ? std::string(kStandardInput) : action.file)
+                   : reference_path;
+    RunFiles files = Resolve(action.file);
+    files.vectors = name;
+    if (!CanReadBackAfterWriting(files.output)) {
+      return FileError{files.output, std::string("Is not a regular file, which ") +
+                                         ActionOptionName(action.kind) +
+                                         " needs to read the output back"};
+    }
+    // The run reads the vectors from an unnamed file, as it reads any file.
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> held(std::tmpfile(), &std::fclose);
+    bool written = held != nullptr;
+    if (written) {
+      WriteTableVectors(table, tables.InputNames, [&held](std::string_view piece) {
+        return std::fwrite(piece.data(), 1, piece.size(), held.get()) == piece.size();
+      });
+      written = !std::ferror(held.get()) && std::fflush(held.get()) == 0 &&
+                std::fseek(held.get(), 0, SEEK_SET) == 0;
+    }
+    if (!written) {
+      return FileError{"the temporary file for the vectors of " + QuoteFileName(name),
+                       std::strerror(errno), true};
+    }
+    files.options.input_descriptor = fileno(held.get());
+    RunResult run =
+        explain || !vcd_path.empty() ? ObservedRun(files) : TimedRun(files, files.options);
+    if (run.error || run.stopped) return run.error;
+    if (FileStatus flushed = FlushOut()) return flushed;
+    std::optional<ReferenceLines> expected;
+    if (reference) expected = RunReference(*reference, table);
+    const std::string shown = QuoteFileName(name);
+    if (report) {
+      report->BeginTest(shown, from_table                              ? "table"
+                               : action.kind == Action::Kind::kTestAll ? "all"
+                                                                       : "random");
+    }
+    std::uint64_t reported = 0;
+    TableCheck check = CheckTableOutput(
+        table, tables.OutputNames, files.output,
+        [&](const RowVerdict& verdict) {
+          if (report) report->AddRow(table, verdict);
+          if (verdict.Passed() || ++reported > shown_rows) return;
+          for (const std::string& line : DescribeVerdict(shown, table, verdict)) {
+            std::fprintf(err, "%s\n", line.c_str());
+          }
+        },
+        expected ? &*expected : nullptr);
+    if (check.error) return check.error;
+    if (reported > shown_rows) {
+      std::fprintf(err, "gatesim: %s: the first %llu mismatched rows are shown\n", shown.c_str(),
+                   static_cast<unsigned long long>(shown_rows));
+    }
+    std::fprintf(err, "gatesim: %s: %llu rows checked, %llu mismatched\n", shown.c_str(),
+                 static_cast<unsigned long long>(check.rows),
+                 static_cast<unsigned long long>(check.mismatched));
+    any_mismatch = any_mismatch || !check.Passed();
+    return std::nullopt;
+  }
+
   FileStatus Run(const std::string& vector_file) {
     RunFiles files = Resolve(vector_file);
     // The expected file is known to be there before the output file is
@@ -313,6 +531,17 @@ struct Session {
               [this](const std::string& line) { std::fprintf(err, "%s\n", line.c_str()); });
         }
         return Run(action.file);
+      case Action::Kind::kTest:
+      case Action::Kind::kTestAll:
+      case Action::Kind::kTestRandom:
+        return Test(action);
+      case Action::Kind::kReference:
+        reference_path = action.file;
+        reference.reset();
+        return std::nullopt;
+      case Action::Kind::kReferenceFormat:
+        reference_format = action.file;
+        return std::nullopt;
       case Action::Kind::kDump:
         out_closed = false;  // the dump is not a copy: its reader must take it
         return WriteDump();
@@ -332,6 +561,8 @@ bool ReadsTables(const Action& action) {
     case Action::Kind::kFormat:
     case Action::Kind::kCount:
     case Action::Kind::kSeed:
+    case Action::Kind::kReference:
+    case Action::Kind::kReferenceFormat:
       return false;
     default:
       return true;
@@ -386,8 +617,15 @@ int RunCommand(const CommandLine& command, NetworkTables& tables, std::FILE* out
   // command leaves every file as it was.
   const CommandStreams streams{IdentifyDescriptor(STDIN_FILENO), IdentifyDescriptor(fileno(out)),
                                !command.quiet};
-  if (std::optional<FileError> clash = FindRoleClash(actions, streams)) {
+  if (std::optional<FileError> clash = FindRoleClash(actions, streams, command.report)) {
     return ReportFailure(out, err, *clash);
+  }
+  TestReport report;
+  if (!command.report.empty()) {
+    // Found out now rather than after every run: a report that cannot be
+    // written.
+    if (FileStatus error = CheckWritable(command.report)) return ReportFailure(out, err, *error);
+    session.report = &report;
   }
   for (std::size_t i = 0; i < actions.size(); ++i) {
     const Action& action = actions[i];
@@ -397,6 +635,12 @@ int RunCommand(const CommandLine& command, NetworkTables& tables, std::FILE* out
     if (CaughtSignal() != 0) return ReportInterrupted(out, err);
     if (!error) error = session.FlushOut(action.kind != Action::Kind::kDump);
     if (error) return ReportFailure(out, err, *error);
+  }
+  if (!command.report.empty()) {
+    const std::string text = command.report_format == "json" ? report.Json() : report.JUnitXml();
+    if (FileStatus error = WriteWholeFile(command.report, text)) {
+      return ReportFailure(out, err, *error);
+    }
   }
   return session.any_mismatch ? kMismatch : 0;
 }

@@ -34,9 +34,9 @@ The whole command line is checked before any action runs. --output, --expect
 and --vcd apply to the runs that follow them, --format to the imports that
 follow it, --count and --seed to the --random-vectors that follow them, so
 each must come before an action it applies to.
-A FILE of "-" is standard input for --load and --run (once per command) and
-standard output for --output; after "--", every argument is a vector file to
-run, even one that starts with "-".
+A FILE of "-" is standard input for --load, --run and --test (once per
+command) and standard output for --output; after "--", every argument is a
+vector file to run, even one that starts with "-".
 
 No run, no vector write (--random-vectors, --exhaustive-vectors) and no dump
 writes a file that it or an earlier action reads (a description, a circuit, a
@@ -47,6 +47,14 @@ is written (exit status 1).
 Expected outputs (--expect): each line holds one entry per output, "0", "1",
 "-1" or "x" (any value); each mismatch is reported on standard error with the
 vector's number and where it starts in the vector file, then a summary line.
+
+Test tables (--test): a header of input and output names (NAME[N] for a bus,
+=NAME for the output column of a name that is both), then one row per test:
+0, 1, x, -1, a number, * (every value of an input) or an (expression) of the
+row's inputs for an output. Input names the table does not set are x. Each
+mismatch is reported as TABLE:LINE: row N (inputs): output, expected and got.
+With --reference NET in force, every output of NET is compared too, by name;
+--test-all and --test-random N compare over the primary inputs both share.
 
 Standard output is a copy of the output lines, as tee makes one: when its
 reader goes away, the copy stops and the run goes on into the output file.
@@ -69,7 +77,9 @@ computed and ends by that signal (a shell shows 130 or 143).
 Examples:
   gatesim --load 'Popis site.txt' --output Vystup.txt --run Vstupy.txt
   gatesim --import c17.bench --exhaustive-vectors all.vec --run all.vec
-  gatesim --import c6288.bench --count 10000 --random-vectors vec.txt -r vec.txt)";
+  gatesim --import c6288.bench --count 10000 --random-vectors vec.txt -r vec.txt
+  gatesim -q --load adder4/description.txt --test adder4/table.txt
+  gatesim -q -l adder4/description.txt --reference adder4/adder.bench --test-all)";
 
 constexpr std::size_t kHelpWidth = 80;
 constexpr std::size_t kDescriptionColumn = 29;
@@ -127,6 +137,8 @@ struct ActionOptions {
   std::map<const CLI::Option*, Action::Kind> kinds;
   std::vector<std::string> loads, outputs, expects, vcds, runs;
   std::vector<std::string> imports, formats, random_files, exhaustive_files, counts, seeds;
+  std::vector<std::string> tests, references, reference_formats, random_tests;
+  std::vector<std::string> reports, report_formats;  // for the whole command: the last counts
 };
 
 CLI::Option* AddFileOption(CLI::App& app, const std::string& names, std::vector<std::string>& into,
@@ -167,6 +179,34 @@ void DeclareVectorFileOptions(CLI::App& app, ActionOptions& actions) {
       Action::Kind::kSeed;
 }
 
+void DeclareTestOptions(CLI::App& app, ActionOptions& actions) {
+  auto& kinds = actions.kinds;
+  kinds[AddFileOption(app, "-t,--test", actions.tests,
+                      "run the rows of a test table (columns named by input and output names) "
+                      "and check its output columns; exit status 3 on a mismatch")] =
+      Action::Kind::kTest;
+  kinds[AddFileOption(app, "--reference", actions.references,
+                      "the tests that follow also compare every output with the output of the "
+                      "same name of the network in FILE ('' turns it off)")] =
+      Action::Kind::kReference;
+  kinds[AddValueOption(app, "--reference-format", actions.reference_formats, "NAME",
+                       "the format of the --reference after it: description, bench, aiger, "
+                       "blif, or auto (an import by the file name's extension, else a "
+                       "description; the default)")] = Action::Kind::kReferenceFormat;
+  kinds[app.add_flag("--test-all")
+            ->description("compare with the reference over all 2^n values of the n primary inputs "
+                          "the two networks "
+                          "share (n at most 20)")] = Action::Kind::kTestAll;
+  kinds[AddValueOption(app, "--test-random", actions.random_tests, "N",
+                       "compare with the reference over N random values of the shared primary "
+                       "inputs, drawn from --seed")] = Action::Kind::kTestRandom;
+  AddFileOption(app, "--report", actions.reports,
+                "after the last action, write what the tests found into FILE as JUnit XML "
+                "(one test case per table line)");
+  AddValueOption(app, "--report-format", actions.report_formats, "NAME",
+                 "the format of --report: junit (the default) or json");
+}
+
 void DeclareOptions(CLI::App& app, CommandLine& command, ActionOptions& actions) {
   app.formatter(std::make_shared<GatesimFormatter>());
   app.set_help_flag("-h,--help", "print this help and exit");
@@ -198,6 +238,7 @@ void DeclareOptions(CLI::App& app, CommandLine& command, ActionOptions& actions)
   kinds[AddFileOption(app, "-r,--run", actions.runs,
                       "run an input vector file: output lines to the output file and, unless "
                       "--quiet, the same lines on standard output")] = Action::Kind::kRun;
+  DeclareTestOptions(app, actions);
   DeclareVectorFileOptions(app, actions);
   kinds[app.add_flag("-d,--dump")
             ->description("print the tables on standard output as one JSON object")] =
@@ -212,7 +253,9 @@ std::vector<Action> ActionsInOrder(const CLI::App& app, const ActionOptions& opt
     if (kind == options.kinds.end()) continue;
     std::size_t occurrence = seen[option]++;
     Action action{kind->second, {}};
-    if (kind->second != Action::Kind::kDump) action.file = option->results().at(occurrence);
+    if (kind->second != Action::Kind::kDump && kind->second != Action::Kind::kTestAll) {
+      action.file = option->results().at(occurrence);
+    }
     actions.push_back(std::move(action));
   }
   return actions;
@@ -244,6 +287,16 @@ const char* LongName(Action::Kind kind) {
       return "--random-vectors";
     case Action::Kind::kExhaustiveVectors:
       return "--exhaustive-vectors";
+    case Action::Kind::kTest:
+      return "--test";
+    case Action::Kind::kReference:
+      return "--reference";
+    case Action::Kind::kReferenceFormat:
+      return "--reference-format";
+    case Action::Kind::kTestAll:
+      return "--test-all";
+    case Action::Kind::kTestRandom:
+      return "--test-random";
   }
   return "";
 }
@@ -272,11 +325,19 @@ std::string CheckImportSettings(const std::vector<Action>& actions) {
              "before it";
     }
     std::uint64_t value = 0;
-    if ((action.kind == Action::Kind::kCount || action.kind == Action::Kind::kSeed) &&
-        !ParseWholeNumber(action.file, value)) {
+    const bool counts =
+        action.kind == Action::Kind::kCount || action.kind == Action::Kind::kTestRandom;
+    if ((counts || action.kind == Action::Kind::kSeed) && !ParseWholeNumber(action.file, value)) {
       return std::string(LongName(action.kind)) + " " + QuoteName(action.file) +
-             " is not a whole number from " + (action.kind == Action::Kind::kCount ? "1" : "0") +
-             " to 18446744073709551615";
+             " is not a whole number from " + (counts ? "1" : "0") + " to 18446744073709551615";
+    }
+    if (action.kind == Action::Kind::kTestRandom && value == 0) {
+      return "--test-random '0': give at least one row";
+    }
+    if (action.kind == Action::Kind::kReferenceFormat && action.file != kDescriptionFormat &&
+        !ChooseFormat(action.file, "x.bench")) {
+      return "invalid argument " + QuoteName(action.file) +
+             " for '--reference-format' (description, bench, aiger, blif or auto)";
     }
     // An empty vector file is not zero vectors: a run reads it as one.
     if (action.kind == Action::Kind::kCount && value == 0) {
@@ -304,17 +365,46 @@ std::string CheckSettingsApply(const std::vector<Action>& actions) {
       {Kind::kFormat, Kind::kImport, "no import"},
       {Kind::kCount, Kind::kRandomVectors, "no vector write"},
       {Kind::kSeed, Kind::kRandomVectors, "no vector write"},
+      {Kind::kReference, Kind::kTest, "no test"},
+      {Kind::kReferenceFormat, Kind::kTest, "no test"},
+  };
+  // What else an action of the rule counts as.
+  auto also = [](Kind rule_action, Kind kind) {
+    switch (rule_action) {
+      case Kind::kRun:
+        return kind == Kind::kTest || kind == Kind::kTestAll || kind == Kind::kTestRandom;
+      case Kind::kTest:
+        return kind == Kind::kTestAll || kind == Kind::kTestRandom;
+      case Kind::kRandomVectors:
+        return kind == Kind::kTestRandom;
+      default:
+        return false;
+    }
   };
   for (const Applies& rule : kApplies) {
-    auto last_use = std::find_if(actions.rbegin(), actions.rend(),
-                                 [&](const Action& a) { return a.kind == rule.action; });
+    // A test's rows are a run: the run settings apply to it too, and --seed
+    // to --test-random. The message names the others when the command has them.
+    std::string last = LongName(rule.action);
+    for (Kind kind : {Kind::kTest, Kind::kTestAll, Kind::kTestRandom}) {
+      if (also(rule.action, kind) && std::any_of(actions.begin(), actions.end(),
+                                                 [&](const Action& a) { return a.kind == kind; })) {
+        last += std::string(", ") + LongName(kind);
+      }
+    }
+    if (const std::size_t comma = last.rfind(", "); comma != std::string::npos) {
+      last.replace(comma, 2, " or ");
+    }
+    auto last_use = std::find_if(actions.rbegin(), actions.rend(), [&](const Action& a) {
+      return a.kind == rule.action || also(rule.action, a.kind);
+    });
     for (auto after = actions.rbegin(); after != last_use; ++after) {
       if (after->kind != rule.setting) continue;
-      // Output, expected and VCD files are file names; the others values.
-      const bool file = rule.action == Kind::kRun;
+      // Output, expected, VCD and reference files are file names; the
+      // others values.
+      const bool file = rule.action == Kind::kRun || after->kind == Kind::kReference;
       return std::string(LongName(after->kind)) + " " +
              (file ? QuoteFileName(after->file) : QuoteName(after->file)) +
-             " stands after the last " + LongName(rule.action) + " and applies to " + rule.none;
+             " stands after the last " + last + " and applies to " + rule.none;
     }
   }
   return {};
@@ -326,24 +416,63 @@ std::string CheckActions(const std::vector<Action>& actions) {
   if (actions.empty()) return "no action given";
   if (std::string problem = CheckImportSettings(actions); !problem.empty()) return problem;
   if (std::string problem = CheckSettingsApply(actions); !problem.empty()) return problem;
-  std::string output, expected;
+  std::string output, expected, reference;
   for (const Action& action : actions) {
     if (action.kind == Action::Kind::kOutput) output = action.file;
     if (action.kind == Action::Kind::kExpect) expected = action.file;
+    if (action.kind == Action::Kind::kReference) reference = action.file;
+    const bool generated =
+        action.kind == Action::Kind::kTestAll || action.kind == Action::Kind::kTestRandom;
+    if (generated && reference.empty()) {
+      return std::string(LongName(action.kind)) +
+             " needs a --reference before it (the network whose outputs are expected)";
+    }
+    if (generated && output == "-") {
+      return std::string(LongName(action.kind)) + " needs an output file to read back, not '-'";
+    }
+    if (generated && !expected.empty()) {
+      return std::string(LongName(action.kind)) + ": --expect " + QuoteFileName(expected) +
+             " is in force, but a test checks its own run (give --expect '' before it)";
+    }
     if (action.kind == Action::Kind::kRun && output == "-" && !expected.empty()) {
       return "--expect " + QuoteFileName(expected) + " needs an output file to read back, not '-'";
+    }
+    if (action.kind == Action::Kind::kTest && output == "-") {
+      return "--test " + QuoteFileName(action.file) + " needs an output file to read back, not '-'";
+    }
+    // Its table is the run's expected outputs; two would disagree on the
+    // verdict.
+    if (action.kind == Action::Kind::kTest && !expected.empty()) {
+      return "--test " + QuoteFileName(action.file) + ": --expect " + QuoteFileName(expected) +
+             " is in force, but a test table checks its own run (give --expect '' before it)";
     }
   }
   int standard_input_reads = 0;
   for (const Action& action : actions) {
     if (action.file != "-") continue;
-    if (action.kind == Action::Kind::kExpect || action.kind == Action::Kind::kVcd) {
+    if (action.kind == Action::Kind::kExpect || action.kind == Action::Kind::kVcd ||
+        action.kind == Action::Kind::kReference) {
       return std::string(LongName(action.kind)) + " cannot be '-' (standard input or output)";
     }
-    if (action.kind == Action::Kind::kLoad || action.kind == Action::Kind::kRun) {
+    if (action.kind == Action::Kind::kLoad || action.kind == Action::Kind::kRun ||
+        action.kind == Action::Kind::kTest) {
       if (++standard_input_reads > 1) return "standard input ('-') can be read only once";
     }
   }
+  return {};
+}
+
+// The report is written once, after the last action, so it may stand
+// anywhere on the command line.
+std::string CheckReport(const CommandLine& command, bool format_given) {
+  if (command.report_format != "junit" && command.report_format != "json") {
+    return "invalid argument " + QuoteName(command.report_format) +
+           " for '--report-format' (junit or json)";
+  }
+  if (format_given && command.report.empty()) {
+    return "--report-format " + QuoteName(command.report_format) + " needs --report FILE";
+  }
+  if (command.report == "-") return "--report cannot be '-' (standard input or output)";
   return {};
 }
 
@@ -380,6 +509,8 @@ bool KeepFirstOfHelpAndVersion(std::vector<std::string>& arguments) {
 }
 
 }  // namespace
+
+const char* ActionOptionName(Action::Kind kind) { return LongName(kind); }
 
 bool ParseWholeNumber(const std::string& text, std::uint64_t& value) {
   if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
@@ -427,6 +558,12 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
     return ParseOutcome{std::nullopt, out.str(), false, 0};
   }
   command.actions = ActionsInOrder(app, options);
+  if (!options.reports.empty()) command.report = options.reports.back();
+  if (!options.report_formats.empty()) command.report_format = options.report_formats.back();
+  if (std::string problem = CheckReport(command, !options.report_formats.empty());
+      !problem.empty()) {
+    return UsageError(problem);
+  }
   for (const std::string& file : spelled.after_end) {
     command.actions.push_back({Action::Kind::kRun, file});
   }

@@ -23,20 +23,30 @@ struct Action {
     kSeed,               // file: the seed of the random writes after it
     kRandomVectors,      // file: where to write random vectors for the current inputs
     kExhaustiveVectors,  // file: where to write every vector of the current inputs
+    kTest,               // file: a test table whose rows run and are checked
+    kReference,          // file: the network the tests after it compare with ('' for none)
+    kReferenceFormat,    // file: "description", "bench", "aiger", "blif" or "auto"
+    kTestAll,            // file empty: every value of the inputs shared with the reference
+    kTestRandom,         // file: the number of random rows to compare with the reference
   };
   Kind kind;
-  std::string file;  // empty for kDump; empty for kExpect or kVcd turns that off
+  std::string file;  // empty for kDump, kTestAll; empty for kExpect, kVcd, kReference turns
+                     // that off
 };
 
 inline constexpr const char* kDefaultFormat = "auto";
+// A reference network in this format is a description, not an import.
+inline constexpr const char* kDescriptionFormat = "description";
 inline constexpr std::uint64_t kDefaultVectorCount = 1000;
 inline constexpr std::uint64_t kDefaultSeed = 1;
 
 struct CommandLine {
   bool quiet = false;
-  bool warnings = false;  // lint every description that is loaded
-  bool explain = false;   // tell why outputs stay undefined
-  bool stats = false;     // a summary of every run on standard error
+  bool warnings = false;                // lint every description that is loaded
+  bool explain = false;                 // tell why outputs stay undefined
+  bool stats = false;                   // a summary of every run on standard error
+  std::string report;                   // where the tests' report goes; empty: none
+  std::string report_format = "junit";  // or "json"
   std::vector<Action> actions;
 };
 
@@ -50,6 +60,9 @@ struct ParseOutcome {
 };
 
 ParseOutcome ParseCommandLine(int argc, const char* const* argv);
+
+// The long option of an action, such as "--test".
+const char* ActionOptionName(Action::Kind kind);
 
 // `text` as a whole number without sign that fits in 64 bits; false when it
 // is not one.

@@ -70,7 +70,15 @@ class RoleWalk {
       case Action::Kind::kExhaustiveVectors:
         return FindClash({{"vector file written", action.file, IdentifyPath(action.file)}}, read_);
       case Action::Kind::kRun:
-        return Run(action.file);
+        return Run("vector file", action.file);
+      case Action::Kind::kTest:
+        return Run("test table", action.file);
+      case Action::Kind::kTestAll:
+      case Action::Kind::kTestRandom:
+        return Run("", "");
+      case Action::Kind::kReference:
+        if (action.file.empty()) return std::nullopt;
+        return Read(Reading("reference network", action.file));
       case Action::Kind::kDump:
         // Appending still changes the file.
         return FindClash(
@@ -78,6 +86,14 @@ class RoleWalk {
       default:
         return std::nullopt;
     }
+  }
+
+  // The report, written after every action: no file read or written
+  // before it.
+  std::optional<FileError> Report(const std::string& report) const {
+    std::vector<RoleFile> others = read_;
+    others.insert(others.end(), written_.begin(), written_.end());
+    return FindClash({{"report file", report, IdentifyPath(report)}}, others);
   }
 
  private:
@@ -92,7 +108,9 @@ class RoleWalk {
     return std::nullopt;
   }
 
-  std::optional<FileError> Run(const std::string& vector_file) {
+  // A run of a vector file, of the vectors a test table gives, or (no role)
+  // of vectors made for a comparison with a reference.
+  std::optional<FileError> Run(const std::string& role, const std::string& vector_file) {
     std::vector<RoleFile> written;
     if (output_ == kStdioArgument) {
       written.push_back({"output file", std::string(kStandardOutput), streams_.output});
@@ -103,10 +121,11 @@ class RoleWalk {
     if (streams_.copy && output_ != kStdioArgument) {
       written.push_back({"copy on standard output", std::string(kStandardOutput), streams_.output});
     }
-    std::vector<RoleFile> read = {Reading("vector file", vector_file)};
+    std::vector<RoleFile> read;
+    if (!role.empty()) read.push_back(Reading(role, vector_file));
     if (!expected_.empty()) read.push_back(Reading("expected file", expected_));
     const std::size_t own = read.size();
-    if (own > 1) {
+    if (own > 1 && !role.empty()) {
       if (std::optional<FileError> twice = FindSecondReading(read[1], {read[0]})) return twice;
     }
     for (std::size_t i = 0; i < own; ++i) {
@@ -114,6 +133,7 @@ class RoleWalk {
     }
     read.insert(read.end(), read_.begin(), read_.end());
     if (std::optional<FileError> clash = FindClash(written, read)) return clash;
+    written_.insert(written_.end(), written.begin(), written.end());
     for (std::size_t i = 0; i < own; ++i) {
       read[i].role += " of an earlier run";
       read_.push_back(read[i]);
@@ -122,7 +142,8 @@ class RoleWalk {
   }
 
   const CommandStreams& streams_;
-  std::vector<RoleFile> read_;  // by the actions so far
+  std::vector<RoleFile> written_;  // by the runs so far
+  std::vector<RoleFile> read_;     // by the actions so far
   std::string output_ = kDefaultOutputFile;
   std::string expected_;  // empty: no check
   std::string vcd_;       // empty: no waveform
@@ -131,12 +152,13 @@ class RoleWalk {
 }  // namespace
 
 std::optional<FileError> FindRoleClash(const std::vector<Action>& actions,
-                                       const CommandStreams& streams) {
+                                       const CommandStreams& streams, const std::string& report) {
   RoleWalk walk(streams);
   for (const Action& action : actions) {
     if (std::optional<FileError> clash = walk.Take(action)) return clash;
   }
-  return std::nullopt;
+  if (report.empty()) return std::nullopt;
+  return walk.Report(report);
 }
 
 }  // namespace gatesim

@@ -10,12 +10,13 @@ binary under a time limit and checks what --help and the README promise:
             VCD and expected files are not three different files) is refused
             with exit status 1
   whole     every file a successful command (0 or 3) wrote is whole: one
-            output line per vector, a VCD ending with its last time step,
+            output line per vector (per table row for --test), a VCD ending with its last time step,
             the vector writers' exact vectors
   verdict   exit 3 exactly when a checked run mismatched; each summary agrees
             with an independent comparison of output and expected file
   usage     usage errors (a dangling --output/--expect/--vcd/--count/--seed/
-            --format, "-" read twice, ...) exit 2, and exit 2 changes nothing
+            --format, "-" read twice, --test with --expect or -o -, ...) exit 2,
+            and exit 2 changes nothing
   failed    an action that reads a missing file fails before it or any later
             action writes anything
   hang      every command ends within the time limit, by exit, not by a signal
@@ -73,8 +74,10 @@ FILES = {
     "blank.exp": b"1\n1\n1\n0\n\n",
     "two.exp": b"10\n0 1\n01\n",
     "o.txt": b"old output\n",
+    "t.tbl": b"# the example by name\nA B Y\n1 1 0\n0 x 1\n",
 }
-HARD_LINKS = {"Ph.txt": "P.txt", "vh.txt": "v.txt"}
+HARD_LINKS = {"Ph.txt": "P.txt", "vh.txt": "v.txt", "th.tbl": "t.tbl"}
+TABLE_ROWS = 2  # of t.tbl, whenever a --test of it is carried out
 SYMLINKS = {"Ps.txt": "P.txt", "vs.txt": "v.txt", "gs.exp": "good.exp",
             "os.txt": "o.txt", "dl.txt": "new.txt", "ms.bench": "m.bench"}
 FIFO = "ff"  # fed with VEC once per command
@@ -112,18 +115,19 @@ EXP_NAMES = ["good.exp", "good.exp", "gs.exp", "./good.exp", "bad.exp", "x.exp",
              "blank.exp", "two.exp", "", "", "nosuch.exp", "o.txt"]
 VCD_NAMES = ["w.vcd", "./w.vcd", "w2.vcd", "", "new.txt"]
 GEN_NAMES = ["r.vec", "./r.vec", "x.vec", "new.txt", "dl.txt"]
+TEST_NAMES = ["t.tbl", "t.tbl", "./t.tbl", "th.tbl", "-", FIFO, "v.txt", "nosuch.tbl"]
 DD_NAMES = ["-odd.vec", "v.txt", "w.txt", "-", "vs.txt", "r.vec"]
 # any name may turn up in another role; the FIFO only where it is read
 CROSS_WRITE = sorted(set(DESC_NAMES + IMPORT_NAMES + VEC_NAMES + OUT_NAMES + EXP_NAMES
-                         + VCD_NAMES + GEN_NAMES) - {FIFO, "-", "/dev/stdin", ""})
+                         + VCD_NAMES + GEN_NAMES + TEST_NAMES) - {FIFO, "-", "/dev/stdin", ""})
 CROSS_READ = CROSS_WRITE + [FIFO]
 
 LONG = {"load": "--load", "import": "--import", "run": "--run", "out": "--output",
         "exp": "--expect", "vcd": "--vcd", "rand": "--random-vectors",
         "exh": "--exhaustive-vectors", "count": "--count", "seed": "--seed",
-        "format": "--format"}
-SHORT = {"load": "-l", "run": "-r", "out": "-o", "exp": "-e"}
-ACTIONS = {"load", "import", "run", "rand", "exh", "dump"}
+        "format": "--format", "test": "--test"}
+SHORT = {"load": "-l", "run": "-r", "out": "-o", "exp": "-e", "test": "-t"}
+ACTIONS = {"load", "import", "run", "rand", "exh", "dump", "test"}
 READ_KINDS = {"load": "description", "import": "circuit", "run": "vector file"}
 
 
@@ -169,7 +173,7 @@ class Command:
             line += " < /dev/null"
         if self.stdout[0] == "append":
             line += " >> " + shlex.quote(self.stdout[1])
-        if any(FIFO in names(self, k) for k in ("load", "import", "run", "exp")):
+        if any(FIFO in names(self, k) for k in ("load", "import", "run", "exp", "test")):
             line = "(cat v.txt > ff &); " + line
         return line
 
@@ -192,7 +196,7 @@ GROUPS = [aliases("P.txt") + ["Ph.txt", "Ps.txt"], aliases("v.txt") + ["vh.txt",
           ["good.exp", "gs.exp", "./good.exp"], aliases("o.txt") + ["os.txt"],
           ["new.txt", "./new.txt", "dl.txt"], ["m.bench", "./m.bench", "ms.bench"],
           ["o2.txt", "sub/../o2.txt"], ["r.vec", "./r.vec"], ["x.vec", "./x.vec"],
-          ["w.vcd", "./w.vcd"], ["Vystup.txt", "./Vystup.txt"]]
+          ["w.vcd", "./w.vcd"], ["Vystup.txt", "./Vystup.txt"], ["t.tbl", "./t.tbl", "th.tbl"]]
 
 
 def another_name(rng, name):
@@ -219,9 +223,21 @@ def generate(rng):
         read.append(rng.choice(DESC_NAMES[:5] * 3 + DESC_NAMES))
         items.append(("load", read[-1]))
     for _ in range(rng.choice([1, 1, 2, 2, 3, 3, 4, 5, 6])):
-        block = rng.choices(["run", "load", "import", "rand", "exh", "dump", "stray", "flag"],
-                            [45, 8, 8, 10, 3, 4, 4, 5])[0]
-        if block == "run":
+        block = rng.choices(["run", "load", "import", "rand", "exh", "dump", "stray", "flag", "test"],
+                            [45, 8, 8, 10, 3, 4, 4, 5, 10])[0]
+        if block == "test":
+            if rng.random() < 0.4:
+                out = "-" if rng.random() < 0.1 else pick(OUT_NAMES, CROSS_WRITE, files(read), 0.25)
+                items.append(("out", out))
+                written.append(out)
+            if rng.random() < 0.1:
+                items.append(("exp", rng.choice(["good.exp", ""])))
+            if rng.random() < 0.1:
+                items.append(("vcd", pick(VCD_NAMES, CROSS_WRITE, files(read), 0.3)))
+                written.append(items[-1][1])
+            read.append(pick(TEST_NAMES, CROSS_READ, files(written), 0.2))
+            items.append(("test", read[-1]))
+        elif block == "run":
             mods = []
             if rng.random() < 0.5:
                 out = rng.choice(["-", "-"]) if rng.random() < 0.12 else \
@@ -274,13 +290,13 @@ def generate(rng):
     # a FIFO is fed once, so it is read at most once
     seen_fifo = False
     for i, (k, v) in enumerate(items):
-        if k in ("load", "import", "run", "exp") and v == FIFO:
+        if k in ("load", "import", "run", "exp", "test") and v == FIFO:
             if seen_fifo:
                 items[i] = (k, "v.txt")
             seen_fifo = True
     forms = [rng.choice([0, 0, 0, 1, 1, 2]) if rng.random() > 0.03 else 3 for _ in items]
     cmd = Command(items, forms=forms)
-    reads_stdin = [v for k, v in items if k in ("load", "run") and v in ("-", "/dev/stdin")]
+    reads_stdin = [v for k, v in items if k in ("load", "run", "test") and v in ("-", "/dev/stdin")]
     reads_stdin += [x for k, v in items if k == "dd" for x in v if x == "-"]
     desc_first = any(k == "load" and v == "-" for k, v in items)
     if reads_stdin or rng.random() < 0.2:
@@ -308,7 +324,7 @@ class Model:
         last = {}
         for i, (k, v) in enumerate(cmd.items):
             last[k] = i
-        last_run = max(last.get("run", -1), last.get("dd", -1))
+        last_run = max(last.get("run", -1), last.get("dd", -1), last.get("test", -1))
         stdin_uses = 0
         for i, (k, v) in enumerate(cmd.items):
             if k == "bogus":
@@ -346,6 +362,19 @@ class Model:
                     self.usage.append("--import of an unknown extension without --format")
                 self.actions.append({"kind": k, "name": v, "reads": [(v, READ_KINDS[k])],
                                      "writes": [], "format": fmt})
+            elif k == "test":
+                stdin_uses += v == "-"
+                if out == "-":
+                    self.usage.append("--test with --output -")
+                if exp:
+                    self.usage.append("--test with --expect in force")
+                writes = [("<stdout>" if out == "-" else out, "output file")]
+                if vcd:
+                    writes.append((vcd, "VCD file"))
+                if not quiet and out != "-":
+                    writes.append(("<stdout>", "copy on standard output"))
+                self.actions.append({"kind": "test", "name": v, "reads": [(v, "test table")],
+                                     "writes": writes, "out": out, "exp": "", "vcd": vcd})
             elif k in ("rand", "exh"):
                 self.actions.append({"kind": k, "name": v, "reads": [], "count": count,
                                      "seed": seed, "writes": [(v, "vector writer")]})
@@ -411,7 +440,7 @@ class Model:
         """(run index, message) for every run the help says must be refused."""
         found = []
         for j, a in enumerate(self.actions):
-            if a["kind"] != "run":
+            if a["kind"] not in ("run", "test"):
                 continue
             writes = [(r, w) for _, r, w in a["write_ids"] if w is not None]
             for x in range(len(writes)):
@@ -624,9 +653,9 @@ def check(cmd, model, res, before, after, folder, allow_writer_overwrite):
                 later = [acts[j] for j in model.written_at(rid) if j >= i]
                 first = min([j for j in model.written_at(rid) if j >= i], default=None)
                 writers = [] if first is None else sorted(
-                    {r if acts[first]["kind"] == "run" else acts[first]["kind"]
+                    {r if acts[first]["kind"] in ("run", "test") else acts[first]["kind"]
                      for _, r, w in acts[first]["write_ids"] if w == rid})
-                if allow_writer_overwrite and all(x["kind"] != "run" for x in later):
+                if allow_writer_overwrite and all(x["kind"] not in ("run", "test") for x in later):
                     continue
                 yield ("roles: %s changed by %s" % (role, "/".join(writers) or "?"),
                        "%s %s read by action %d (%s) was changed" % (role, shlex.quote(name), i + 1, a["kind"]))
@@ -672,6 +701,7 @@ def check_whole(cmd, model, res, folder):
         yield "verdict: summaries", "%d checked runs but %d summaries" % (len(checked), len(summaries))
         summaries = None
     failed_runs = 0
+    tested = False  # a --test may mismatch too: exit 3 is then no violation
     for j, a in enumerate(acts):
         later_writes = lambda name: [k for k in model.written_at(model.ident(name)) if k >= j]
         if a["kind"] in ("load", "import"):
@@ -707,6 +737,19 @@ def check_whole(cmd, model, res, folder):
                     yield ("whole: random vectors run as another count",
                            "%s holds %d vectors, but a run reads %d from it" % (
                                a["name"], c, math.ceil((len(data) + 1) / (n + 1))))
+        if a["kind"] == "test":
+            # Carried out (the command succeeded): one line per table row.
+            tested = True
+            out = a["out"]
+            if out != "-" and last_writer(out, "output file") and m is not None:
+                out_data = content(folder, out)
+                lines = lines_of(out_data or b"")
+                if out_data is None or len(lines) != TABLE_ROWS or not out_data.endswith(b"\n"):
+                    yield "whole: test output lines", "%s holds %s lines, not %d" % (
+                        out, "no" if out_data is None else len(lines), TABLE_ROWS)
+                elif any((lambda e: e is None or len(e) != m)(entries(x, False)) for x in lines):
+                    yield "whole: test output values", "%s has a line without %d values" % (out, m)
+            continue
         if a["kind"] != "run":
             continue
         vec = read_data(model, folder, a["name"], later_writes)
@@ -744,7 +787,7 @@ def check_whole(cmd, model, res, folder):
                            "the files give %d, %d, %d" % ((j + 1,) + theirs + mine))
             bad = (mine[0] + mine[1] > 0) if mine else (s and (int(s[2]) + int(s[3] or 0) > 0))
             failed_runs += bool(bad)
-    if res.status == 3 and not failed_runs:
+    if res.status == 3 and not failed_runs and not tested:
         yield "verdict: exit 3 without mismatch", "exit 3 but no checked run mismatched"
     if res.status == 0 and failed_runs:
         yield "verdict: exit 0 with mismatch", "exit 0 but %d checked runs mismatched" % failed_runs

@@ -7,7 +7,8 @@
 # its submission and shows its name as gatesim does, the summary, the joblog
 # and the exit status; that a results folder that already holds someone's
 # files, also through a symbolic link, is refused and left as it was; and
-# that Ctrl-C ends the grading by its signal without verdicts.
+# that Ctrl-C ends the grading by its signal without verdicts. Grading by
+# name (--table, --reference) writes grades.csv, JUnit reports and feedback.
 # Usage: grade_test.sh GRADE_SCRIPT GATESIM_BINARY EXAMPLES_FOLDER
 set -uo pipefail
 grade=$(realpath "$1")
@@ -88,6 +89,46 @@ sed "s/type='and'/type='or'/; s/type='not'/type='and'/" "$examples/Popis site.tx
 RESULTS=mismatched grade submissions expected.txt vectors.txt >/dev/null
 status=$?
 [ "$status" -eq 3 ] || fail "one mismatch: grade.sh exited with $status, expected 3"
+
+# By name: one table grades networks built differently (A and B are inputs
+# of a NAND, of two inverters and an or, or of an imported .bench NAND); a
+# CSV line, a JUnit report and a feedback text per submission. A name with a
+# double quote is doubled in the CSV.
+mkdir byname
+cp "$examples/Popis site.txt" byname/alice.txt
+sed "s/type='and'/type='xor'/" "$examples/Popis site.txt" >byname/bob.txt
+printf '%s\n' "<output id='Y'/>" "<gate type='not'>" "<input id='A'/>" "<output id='nA'/>" \
+  "</gate>" "<gate type='not'>" "<input id='B'/>" "<output id='nB'/>" "</gate>" \
+  "<gate type='or'>" "<input id='nA'/>" "<input id='nB'/>" "<output id='Y'/>" "</gate>" \
+  >'byname/de "morgan".txt'
+printf 'INPUT(A)\nINPUT(B)\nOUTPUT(Y)\nY = NAND(A, B)\n' >byname/nand.bench
+printf '# NAND\nA B Y\n0 0 1\n0 1 1\n1 0 1\n1 1 0\n' >table.txt
+RESULTS=tabled grade byname --table table.txt >report.txt 2>stderr.txt
+status=$?
+[ "$status" -eq 3 ] || fail "--table: grade.sh exited with $status, expected 3"
+printf '%s\n' 'submission,verdict,score,first failing row' \
+  '"byname/alice.txt","pass",1.0000,""' \
+  "\"byname/bob.txt\",\"mismatch\",0.2500,\"table.txt:4: row 2 (A=0 B=1): output 'Y' expected 1, got 0\"" \
+  "\"'byname/de \"\"morgan\"\".txt'\",\"pass\",1.0000,\"\"" \
+  '"byname/nand.bench","pass",1.0000,""' >expected.csv
+cmp -s expected.csv tabled/grades.csv || fail "--table: grades.csv is $(cat tabled/grades.csv)"
+grep -q '<testsuite name="table.txt" tests="4" failures="3"' tabled/2.xml ||
+  fail "--table: no JUnit report of bob's 3 failing rows: $(cat tabled/2.xml)"
+grep -qxF "table.txt:6: row 4 (A=1 B=1): output 'Y' expected 0, got 1" tabled/2.feedback ||
+  fail "--table: bob's feedback lacks a failing row: $(cat tabled/2.feedback)"
+# An output that stays undefined: the feedback says why.
+printf 'A B Y\nx 1 0\n' >undefined.txt
+RESULTS=undefined grade byname --table undefined.txt >/dev/null 2>&1
+grep -q "^  why: output 'Y' is undefined: gate 2 (not) waits for 'M'" undefined/1.feedback ||
+  fail "an undefined output: the feedback does not say why: $(cat undefined/1.feedback)"
+# Against a reference network: every value of A and B, or random ones.
+RESULTS=referenced grade byname --reference byname/alice.txt >report.txt 2>&1
+status=$?
+[ "$status" -eq 3 ] || fail "--reference: grade.sh exited with $status, expected 3"
+grep -qF "\"byname/bob.txt\",\"mismatch\",0.2500,\"byname/alice.txt: row 2 (A=0 B=1): output 'Y' expected 1 (the reference), got 0\"" referenced/grades.csv ||
+  fail "--reference: grades.csv is $(cat referenced/grades.csv)"
+GRADE_RANDOM=20 RESULTS=random grade byname --reference byname/alice.txt >/dev/null 2>&1
+grep -q "20 rows checked" random/summary || fail "GRADE_RANDOM=20: $(cat random/summary)"
 
 # A results folder that holds someone else's files (the teacher's folder,
 # with marks.out and a summary of their own): refused, and nothing in it

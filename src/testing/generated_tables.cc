@@ -1,0 +1,56 @@
+#include "testing/generated_tables.h"
+
+#include <random>
+#include <utility>
+
+namespace gatesim {
+namespace {
+
+// The names in columns of up to 64 bits each, without labels, so that
+// messages show every bit by its name and a row of many inputs stays small.
+std::vector<TableColumn> InputColumns(const std::vector<std::string>& names) {
+  std::vector<TableColumn> columns;
+  for (std::size_t i = 0; i < names.size(); i += 64) {
+    TableColumn column;
+    for (std::size_t j = i; j < names.size() && j < i + 64; ++j) column.bits.push_back(names[j]);
+    columns.push_back(std::move(column));
+  }
+  return columns;
+}
+
+}  // namespace
+
+std::optional<TestTable> ExhaustiveTable(const std::vector<std::string>& names) {
+  if (names.size() > kMaxRepeatBits) return std::nullopt;
+  TestTable table;
+  table.columns = InputColumns(names);
+  TableRow row;
+  for (std::size_t i = 0; i < table.columns.size(); ++i) {
+    TableCell cell;
+    cell.kind = TableCell::Kind::kEvery;
+    row.cells.push_back(cell);
+  }
+  table.rows.push_back(std::move(row));
+  return table;
+}
+
+TestTable RandomTable(const std::vector<std::string>& names, std::uint64_t rows,
+                      std::uint64_t seed) {
+  TestTable table;
+  table.columns = InputColumns(names);
+  std::mt19937_64 random(seed);
+  table.rows.resize(rows);
+  for (TableRow& row : table.rows) {
+    for (const TableColumn& column : table.columns) {
+      const std::size_t width = column.bits.size();
+      const std::uint64_t all = width == 64 ? ~0ULL : (1ULL << width) - 1;
+      TableCell cell;
+      cell.value = random() & all;
+      cell.known = all;
+      row.cells.push_back(cell);
+    }
+  }
+  return table;
+}
+
+}  // namespace gatesim

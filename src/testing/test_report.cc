@@ -1,0 +1,152 @@
+#include "testing/test_report.h"
+
+#include <nlohmann/json.hpp>
+
+namespace gatesim {
+namespace {
+
+std::string Xml(const std::string& text) {
+  std::string escaped;
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      case '"':
+        escaped += "&quot;";
+        break;
+      case '\'':
+        escaped += "&apos;";
+        break;
+      default:
+        escaped += c;
+    }
+  }
+  return escaped;
+}
+
+double Score(std::uint64_t rows, std::uint64_t failed) {
+  return rows == 0 ? 1.0 : static_cast<double>(rows - failed) / static_cast<double>(rows);
+}
+
+}  // namespace
+
+void TestReport::BeginTest(const std::string& name, const std::string& kind) {
+  tests_.push_back(Test{name, kind, 0, 0, {}, {}, {}});
+}
+
+void TestReport::AddRow(const TestTable& table, const RowVerdict& verdict) {
+  Test& test = tests_.back();
+  const ConcreteRow& row = *verdict.row;
+  // A table line is one case; made rows have no line and go by blocks.
+  const std::uint64_t key = row.line != 0 ? row.line : (row.number - 1) / kReportBlockRows;
+  auto [found, fresh] = test.case_of.emplace(key, test.cases.size());
+  if (fresh) {
+    Case added;
+    added.line = row.line;
+    added.first_row = row.number;
+    test.cases.push_back(std::move(added));
+  }
+  Case& in = test.cases[found->second];
+  in.last_row = row.number;
+  ++in.rows;
+  ++test.rows;
+  if (verdict.Passed()) return;
+  ++in.failed;
+  ++test.failed;
+  for (const std::string& line : DescribeVerdict(test.name, table, verdict)) {
+    if (in.lines.size() < kReportCaseLines) in.lines.push_back(line);
+  }
+  if (test.failing.size() < kReportFailingRows) {
+    test.failing.push_back({row.number, row.line, ShowInputs(table, row), verdict.has_line,
+                            MismatchTexts(table, verdict)});
+  }
+}
+
+std::string TestReport::JUnitXml() const {
+  std::uint64_t cases = 0, failures = 0;
+  for (const Test& test : tests_) {
+    cases += test.cases.size();
+    for (const Case& c : test.cases) failures += c.failed > 0 ? 1 : 0;
+  }
+  std::string xml =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"gatesim\" tests=\"" +
+      std::to_string(cases) + "\" failures=\"" + std::to_string(failures) + "\">\n";
+  for (const Test& test : tests_) {
+    std::uint64_t failed_cases = 0;
+    for (const Case& c : test.cases) failed_cases += c.failed > 0 ? 1 : 0;
+    xml += "  <testsuite name=\"" + Xml(test.name) + "\" tests=\"" +
+           std::to_string(test.cases.size()) + "\" failures=\"" + std::to_string(failed_cases) +
+           "\" errors=\"0\">\n";
+    for (const Case& c : test.cases) {
+      const std::string rows = std::to_string(c.rows) + (c.rows == 1 ? " row" : " rows");
+      std::string span = c.first_row == c.last_row ? "row " + std::to_string(c.first_row)
+                                                   : "rows " + std::to_string(c.first_row) + "-" +
+                                                         std::to_string(c.last_row);
+      if (c.line != 0) span = "line " + std::to_string(c.line) + " (" + span + ")";
+      xml += "    <testcase classname=\"" + Xml(test.name) + "\" name=\"" + Xml(span) + "\"";
+      if (c.failed == 0) {
+        xml += "/>\n";
+        continue;
+      }
+      xml += ">\n      <failure type=\"mismatch\" message=\"" +
+             Xml(std::to_string(c.failed) + " of " + rows + " mismatched") + "\">";
+      for (const std::string& line : c.lines) xml += Xml(line) + "\n";
+      xml += "</failure>\n    </testcase>\n";
+    }
+    xml += "  </testsuite>\n";
+  }
+  return xml + "</testsuites>\n";
+}
+
+std::string TestReport::Json() const {
+  nlohmann::ordered_json report;
+  std::uint64_t rows = 0, failed = 0;
+  nlohmann::ordered_json tests = nlohmann::ordered_json::array();
+  for (const Test& test : tests_) {
+    rows += test.rows;
+    failed += test.failed;
+    nlohmann::ordered_json failing = nlohmann::ordered_json::array();
+    for (const FailingRow& row : test.failing) {
+      nlohmann::ordered_json mismatches = nlohmann::ordered_json::array();
+      for (const MismatchText& text : row.mismatches) {
+        mismatches.push_back({{"output", text.output},
+                              {"expected", text.expected},
+                              {"got", text.got},
+                              {"from_reference", text.from_reference}});
+      }
+      nlohmann::ordered_json entry = {{"row", row.row}};
+      if (row.line != 0) entry["line"] = row.line;
+      entry["inputs"] = row.inputs;
+      entry["has_output_line"] = row.has_line;
+      entry["mismatches"] = std::move(mismatches);
+      failing.push_back(std::move(entry));
+    }
+    tests.push_back(
+        {{"name", test.name},
+         {"kind", test.kind},
+         {"rows", test.rows},
+         {"passed", test.rows - test.failed},
+         {"failed", test.failed},
+         {"score", Score(test.rows, test.failed)},
+         {"failing_rows", std::move(failing)},
+         {"failing_rows_left_out", test.failed - static_cast<std::uint64_t>(test.failing.size())}});
+  }
+  report["format"] = "gatesim test report";
+  report["version"] = 1;
+  report["totals"] = {{"tests", tests_.size()},
+                      {"rows", rows},
+                      {"passed", rows - failed},
+                      {"failed", failed},
+                      {"score", Score(rows, failed)}};
+  report["tests"] = std::move(tests);
+  return report.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+}
+
+}  // namespace gatesim

@@ -1,0 +1,68 @@
+// What the tests of one command found, as a report for course platforms
+// and continuous integration: JUnit XML (the form GitLab, Jenkins and
+// GitHub's test reporters read) or JSON (docs/test-report.schema.json).
+//
+// A caller may rely on:
+// - JUnit: one <testsuite> per test, one <testcase> per table line (a line
+//   with `*` is one case for all its rows) or per block of
+//   kReportBlockRows made rows, a <failure> in each case that has a
+//   mismatched row, holding its first kReportCaseLines mismatch lines;
+// - JSON: totals, score = passing rows / rows (1 when there are no rows),
+//   and per test its failing rows with every mismatched output, the first
+//   kReportFailingRows of them;
+// - names and values come escaped as messages show them, so the text is
+//   valid UTF-8 without control characters.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "testing/table_check.h"
+
+namespace gatesim {
+
+inline constexpr std::uint64_t kReportBlockRows = 256;
+inline constexpr std::size_t kReportCaseLines = 5;
+inline constexpr std::size_t kReportFailingRows = 100;
+
+class TestReport {
+ public:
+  // Starts a test; `name` is shown as it is (a quoted file name), `kind` is
+  // "table", "all" or "random".
+  void BeginTest(const std::string& name, const std::string& kind);
+  void AddRow(const TestTable& table, const RowVerdict& verdict);
+
+  std::string JUnitXml() const;
+  std::string Json() const;
+
+ private:
+  struct Case {
+    std::size_t line = 0;  // 0: a block of made rows
+    std::uint64_t first_row = 0;
+    std::uint64_t last_row = 0;
+    std::uint64_t rows = 0;
+    std::uint64_t failed = 0;
+    std::vector<std::string> lines;  // the first mismatch lines
+  };
+  struct FailingRow {
+    std::uint64_t row = 0;
+    std::size_t line = 0;
+    std::string inputs;
+    bool has_line = true;
+    std::vector<MismatchText> mismatches;
+  };
+  struct Test {
+    std::string name;
+    std::string kind;
+    std::uint64_t rows = 0;
+    std::uint64_t failed = 0;
+    std::vector<Case> cases;
+    std::map<std::uint64_t, std::size_t> case_of;  // by line or block
+    std::vector<FailingRow> failing;
+  };
+  std::vector<Test> tests_;
+};
+
+}  // namespace gatesim

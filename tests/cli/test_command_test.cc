@@ -1,0 +1,362 @@
+// --test through the command: one table grades differently built networks,
+// a wrong one fails at its row and column, a table run is exactly the
+// positional run of the vectors its rows stand for, and hostile tables and
+// command lines are refused before anything runs.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <random>
+
+#include "cli/command_runner.h"
+#include "test_support.h"
+
+namespace gatesim {
+namespace {
+
+using testing::Gatesim;
+using testing::Outcome;
+using testing::ReadFile;
+using testing::ScratchDir;
+using testing::WriteFile;
+
+constexpr const char* kTable = "'" GATESIM_EXAMPLES_DIR "/adder4/table.txt'";
+
+// The same 4-bit adder built another way: 3-input parity for the sum and a
+// majority of NANDs for the carry, as an ISCAS .bench circuit.
+std::string BenchAdder(const std::string& carry_gate = "NAND") {
+  std::string text = "# a 4-bit adder\n";
+  for (int i = 0; i < 4; ++i) text += "INPUT(a" + std::to_string(i) + ")\n";
+  for (int i = 0; i < 4; ++i) text += "INPUT(b" + std::to_string(i) + ")\n";
+  text += "INPUT(c0)\n";
+  for (int i = 0; i < 4; ++i) text += "OUTPUT(s" + std::to_string(i) + ")\n";
+  text += "OUTPUT(c4)\n";
+  for (int i = 0; i < 4; ++i) {
+    const std::string a = "a" + std::to_string(i), b = "b" + std::to_string(i),
+                      c = "c" + std::to_string(i), n = std::to_string(i);
+    text += "s" + n + " = XOR(" + a + ", " + b + ", " + c + ")\n";
+    text += "x" + n + " = NAND(" + a + ", " + b + ")\n";
+    text += "y" + n + " = " + carry_gate + "(" + a + ", " + c + ")\n";
+    text += "z" + n + " = NAND(" + b + ", " + c + ")\n";
+    text += "c" + std::to_string(i + 1) + " = NAND(x" + n + ", y" + n + ", z" + n + ")\n";
+  }
+  return text;
+}
+
+TEST(TestCommand, OneTableGradesDifferentlyBuiltAdders) {
+  ScratchDir dir;
+  WriteFile(dir.File("adder.bench"), BenchAdder());
+  const std::string expected = ReadFile(GATESIM_EXAMPLES_DIR "/adder4/expected.txt");
+  for (const std::string network :
+       {"-l '" GATESIM_EXAMPLES_DIR "/adder4/description.txt'", "--import adder.bench"}) {
+    Outcome run = Gatesim(dir, "-q " + network + " -o sums.txt --test " + kTable);
+    EXPECT_EQ(run.status, 0) << network << "\n" << run.err;
+    EXPECT_EQ(run.err, "gatesim: " GATESIM_EXAMPLES_DIR
+                       "/adder4/table.txt: 512 rows checked, 0 mismatched\n");
+    // The sums of the positional example, less its vector at the end.
+    EXPECT_EQ(ReadFile(dir.File("sums.txt")), expected.substr(0, 512 * 6)) << network;
+  }
+}
+
+TEST(TestCommand, AWrongAdderFailsAtItsRowAndColumn) {
+  ScratchDir dir;
+  WriteFile(dir.File("wrong.bench"), BenchAdder("OR"));
+  Outcome run = Gatesim(dir, "-q --import wrong.bench --test " + std::string(kTable));
+  EXPECT_EQ(run.status, 3);
+  const std::string table = GATESIM_EXAMPLES_DIR "/adder4/table.txt";
+  // With a0 = c0 = 0 the OR gives 0, so the carry NAND makes c1 = 1 at once.
+  EXPECT_EQ(run.err.substr(0, run.err.find('\n')),
+            table + ":4: row 1 (a=0 b=0 c0=0): output 's' expected 0000 (0), got 1010 (10)");
+  EXPECT_NE(run.err.find("\ngatesim: " + table + ": 512 rows checked, "), std::string::npos);
+}
+
+// A table row of * in every input column is the exhaustive test: it gives
+// exactly the lines of the run of --exhaustive-vectors (2^20 rows, so the
+// vectors reach the run in many pieces).
+TEST(TestCommand, ARowOfStarsIsTheExhaustiveRun) {
+  ScratchDir dir;
+  std::string bench, header;
+  for (int i = 0; i < 20; ++i) {
+    bench += "INPUT(i" + std::to_string(i) + ")\n";
+    header += "i" + std::to_string(i) + " ";
+  }
+  bench += "OUTPUT(y)\nOUTPUT(z)\ny = XOR(i0, i5, i19)\nz = NAND(i3, i7, i12)\n";
+  WriteFile(dir.File("w.bench"), bench);
+  WriteFile(dir.File("all.tbl"),
+            header + "z\n" + "* * * * * * * * * * * * * * * * * * * * (!(i3&i7&i12))\n");
+  Outcome by_name = Gatesim(dir, "-q --import w.bench -o t.out -t all.tbl");
+  EXPECT_EQ(by_name.status, 0) << by_name.err;
+  Outcome by_place =
+      Gatesim(dir, "-q --import w.bench --exhaustive-vectors all.vec -o v.out -r all.vec");
+  EXPECT_EQ(by_place.status, 0) << by_place.err;
+  const std::string lines = ReadFile(dir.File("t.out"));
+  EXPECT_EQ(lines.size(), (1u << 20) * 3);
+  EXPECT_TRUE(lines == ReadFile(dir.File("v.out")));
+}
+
+// A random network: `inputs` primary inputs, then gates over any signal
+// before them, the last few signals as outputs.
+std::string RandomDescription(std::mt19937& random, int inputs, int gates, int outputs) {
+  static const char* const kTypes[] = {"and", "or", "xor", "not"};
+  std::vector<std::string> signals;
+  for (int i = 0; i < inputs; ++i) signals.push_back("i" + std::to_string(i));
+  std::string gate_text;
+  for (int g = 0; g < gates; ++g) {
+    gate_text += std::string("<gate type='") + kTypes[random() % 4] + "'>\n";
+    const int arity = 1 + static_cast<int>(random() % 3);
+    for (int k = 0; k < arity; ++k) {
+      gate_text += "<input id='" + signals[random() % signals.size()] + "'/>\n";
+    }
+    signals.push_back("g" + std::to_string(g));
+    gate_text += "<output id='" + signals.back() + "'/>\n</gate>\n";
+  }
+  std::string text;
+  for (int o = 0; o < outputs; ++o) {
+    text += "<output id='" + signals[signals.size() - 1 - static_cast<std::size_t>(o)] + "'/>\n";
+  }
+  return text + gate_text;
+}
+
+TEST(TestCommand, ATableRunIsThePositionalRunOfItsVectors) {
+  std::mt19937 random(20);
+  for (int round = 0; round < 25; ++round) {
+    ScratchDir dir;
+    const std::string description = RandomDescription(random, 4, 6, 3);
+    WriteFile(dir.File("net.txt"), description);
+    NetworkTables tables = testing::Load(description);
+    // Input columns: a random choice of the input names (some unset); output
+    // columns: a random choice of the outputs.
+    std::vector<std::string> inputs, outputs;
+    for (std::string_view name : tables.InputNames) {
+      if (random() % 3 != 0 && std::find(inputs.begin(), inputs.end(), name) == inputs.end() &&
+          !std::count(tables.OutputNames.begin(), tables.OutputNames.end(), name)) {
+        inputs.emplace_back(name);
+      }
+    }
+    for (std::string_view name : tables.OutputNames) {
+      if (random() % 2 == 0 && std::find(outputs.begin(), outputs.end(), name) == outputs.end()) {
+        outputs.emplace_back(name);
+      }
+    }
+    std::string table, vectors, expected;
+    for (const std::string& name : inputs) table += name + " ";
+    for (const std::string& name : outputs) table += "=" + name + " ";
+    table += "\n";
+    const int rows = 1 + static_cast<int>(random() % 12);
+    std::size_t vector_count = 0;
+    for (int r = 0; r < rows; ++r) {
+      // An input is 0, 1, x, or now and then * (every value: the row
+      // stands for one row per combination, the first * most significant).
+      std::map<std::string, std::string, std::less<>> value, expect;
+      std::vector<std::string> repeated;
+      for (const std::string& name : inputs) {
+        value[name] =
+            random() % 8 == 0 && repeated.size() < 2 ? "*" : std::string(1, "01x"[random() % 3]);
+        if (value[name] == "*") repeated.push_back(name);
+      }
+      for (const std::string& name : outputs) {
+        static const char* const kExpected[] = {"0", "1", "x", "-1", "0", "1"};
+        expect[name] = kExpected[random() % 6];
+      }
+      for (const std::string& name : inputs) table += value[name] + " ";
+      for (const std::string& name : outputs) table += expect[name] + " ";
+      table += "\n";
+      for (std::size_t combination = 0; combination < (1u << repeated.size()); ++combination) {
+        for (std::size_t k = 0; k < repeated.size(); ++k) {
+          value[repeated[k]] = (combination >> (repeated.size() - 1 - k) & 1) != 0 ? "1" : "0";
+        }
+        if (vector_count++ > 0) vectors += "\n", expected += "\n";
+        for (std::string_view name : tables.InputNames) {
+          auto found = value.find(name);
+          vectors += found == value.end() ? "x" : found->second;
+        }
+        for (std::string_view name : tables.OutputNames) {
+          auto found = expect.find(name);
+          expected += found == expect.end() ? "x" : found->second;
+        }
+      }
+    }
+    WriteFile(dir.File("t.tbl"), table);
+    WriteFile(dir.File("v.vec"), vectors);
+    WriteFile(dir.File("e.exp"), expected + "\n");
+    Outcome by_name = Gatesim(dir, "-l net.txt -o t.out --test t.tbl");
+    Outcome by_place = Gatesim(dir, "-l net.txt -o v.out -e e.exp -r v.vec");
+    SCOPED_TRACE(description + "\n" + table);
+    EXPECT_EQ(by_name.status, by_place.status) << by_name.err << by_place.err;
+    EXPECT_EQ(by_name.out, by_place.out);
+    EXPECT_EQ(ReadFile(dir.File("t.out")), ReadFile(dir.File("v.out")));
+    // One mismatch line per failing column: at least one per failing vector.
+    EXPECT_EQ(by_name.status == 3, by_name.err.find(": output '") != std::string::npos);
+  }
+}
+
+TEST(TestCommand, HostileTablesAndCommandLinesRunNothing) {
+  ScratchDir dir;
+  WriteFile(dir.File("P"), testing::kExampleDescription);
+  WriteFile(dir.File("ok.tbl"), "A B =Y\n1 1 0\n");
+  WriteFile(dir.File("cut.tbl"), "A B =Y\n1 1 0\n0 1");
+  WriteFile(dir.File("my net.txt"),
+            "<output id='my out'/>\n<gate type='not'>\n"
+            "<input id='my in'/>\n<output id='my out'/>\n</gate>\n");
+  WriteFile(dir.File("blanks.tbl"), "'my in' 'my out'\n0 1\n1 0\n");
+  const struct {
+    std::string args;
+    int status;
+    std::string err;  // its first line
+  } kCases[] = {
+      {"-l P -t cut.tbl", 1, "gatesim: cut.tbl:3:4: the row has 2 values for 3 columns"},
+      {"-l P -t /dev/null", 1,
+       "gatesim: /dev/null:1:1: the table has no header (a line naming its columns)"},
+      {"-l P -o ok.tbl -t ok.tbl", 1,
+       "gatesim: ok.tbl: Is both the output file and the test table; left as it was"},
+      {"-l P -t ok.tbl -o x.out", 2,
+       "gatesim: --output x.out stands after the last --run or --test and applies to no run"},
+      {"-l P -o - -t ok.tbl", 2,
+       "gatesim: --test ok.tbl needs an output file to read back, not '-'"},
+      {"-l P -e ok.tbl -t ok.tbl", 2,
+       "gatesim: --test ok.tbl: --expect ok.tbl is in force, but a test table checks its own run "
+       "(give --expect '' before it)"},
+      {"-l - -t - <P", 2, "gatesim: standard input ('-') can be read only once"},
+      {"-l P -o /dev/null -t ok.tbl", 1,
+       "gatesim: /dev/null: Is not a regular file, which --test needs to read the output back"},
+      {"-l P -t - <ok.tbl", 0, "gatesim: standard input: 1 rows checked, 0 mismatched"},
+      {"-l P -t ok.tbl", 0, "gatesim: ok.tbl: 1 rows checked, 0 mismatched"},
+      {"-l P -t ok.tbl --report ok.tbl", 1,
+       "gatesim: ok.tbl: Is both the report file and the test table of an earlier run; left as it "
+       "was"},
+      {"--report Vystup.txt -l P -t ok.tbl", 1,
+       "gatesim: Vystup.txt: Is both the report file and the output file; left as it was"},
+      {"-l P -t ok.tbl --report-format xml --report r", 2,
+       "gatesim: invalid argument 'xml' for '--report-format' (junit or json)"},
+      {"-l P -t ok.tbl --report-format json", 2,
+       "gatesim: --report-format 'json' needs --report FILE"},
+      {"-l P -t ok.tbl --report -", 2,
+       "gatesim: --report cannot be '-' (standard input or output)"},
+      {"-l P -t ok.tbl --report .", 1, "gatesim: .: Is a directory"},
+      {"-l P -t ok.tbl --report no/such/r.xml", 1,
+       "gatesim: no/such/r.xml: No such file or directory"},
+      {"-l 'my net.txt' -t blanks.tbl", 0, "gatesim: blanks.tbl: 2 rows checked, 0 mismatched"},
+  };
+  for (const auto& test : kCases) {
+    std::remove(dir.File("Vystup.txt").c_str());
+    Outcome run = Gatesim(dir, "-q " + test.args);
+    EXPECT_EQ(run.status, test.status) << test.args << "\n" << run.err;
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')), test.err) << test.args;
+    // A refused command or a faulty table writes no output file.
+    EXPECT_EQ(testing::FileExists(dir.File("Vystup.txt")), test.status == 0) << test.args;
+  }
+  // A FIFO gives the table once; as a report it is refused before the run,
+  // rather than waiting for a reader.
+  ASSERT_EQ(::mkfifo(dir.File("rf").c_str(), 0600), 0);
+  Outcome fifo_report = Gatesim(dir, "-q -l P -t ok.tbl --report rf");
+  EXPECT_EQ(fifo_report.status, 1);
+  EXPECT_EQ(
+      fifo_report.err,
+      "gatesim: rf: Is a pipe or FIFO; --report writes a regular file after the last action\n");
+  testing::FifoWriter fifo(dir.File("ff"), "A B =Y\n0 0 1\n");
+  Outcome run = Gatesim(dir, "-q -l P -t ff");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadFile(dir.File("Vystup.txt")), "1\n");
+}
+
+constexpr const char* kImportFixtures = GATESIM_EXAMPLES_DIR "/../tests/import/fixtures/";
+constexpr const char* kDocFixtures = GATESIM_EXAMPLES_DIR "/../tests/docs/fixtures/";
+
+TEST(ReferenceCommand, EveryImportFormatPassesAgainstItself) {
+  ScratchDir dir;
+  for (const char* fixture : {"adder.bench", "mix.bench", "ports.abc.bench", "adder.aag", "mix.aig",
+                              "ports.aag", "adder.abc.blif", "adder.sop.blif", "mix.yosys.blif",
+                              "ports.yosys.blif", "undriven.yosys.blif"}) {
+    const std::string file = "'" + std::string(kImportFixtures) + fixture + "'";
+    Outcome run = Gatesim(dir, "-q --import " + file + " --reference " + file +
+                                   " --test-all --seed 7 --test-random 200");
+    EXPECT_EQ(run.status, 0) << fixture << "\n" << run.err;
+    EXPECT_NE(run.err.find(" 200 rows checked, 0 mismatched\n"), std::string::npos) << run.err;
+  }
+  // A description against the same network imported: by name, whatever the
+  // vector layout.
+  WriteFile(dir.File("adder.bench"), BenchAdder());
+  Outcome run = Gatesim(dir, "-q -l '" GATESIM_EXAMPLES_DIR
+                             "/adder4/description.txt' --reference adder.bench --test-all");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "gatesim: adder.bench: 512 rows checked, 0 mismatched\n");
+}
+
+// The first gate of `type` in a .bench text becomes `other`.
+std::string ChangeFirstGate(std::string text, const std::string& type, const std::string& other) {
+  const std::size_t at = text.find("= " + type + "(");
+  EXPECT_NE(at, std::string::npos);
+  return text.replace(at + 2, type.size(), other);
+}
+
+TEST(ReferenceCommand, AOneGateChangeIsFound) {
+  ScratchDir dir;
+  const std::string c17 = ReadFile(std::string(kDocFixtures) + "c17.bench");
+  const std::string c6288 = ReadFile(std::string(kDocFixtures) + "c6288.bench");
+  WriteFile(dir.File("c17.bench"), c17);
+  WriteFile(dir.File("c6288.bench"), c6288);
+  // c17 has NAND gates only; c6288 has AND gates.
+  WriteFile(dir.File("c17-nor.bench"), ChangeFirstGate(c17, "nand", "nor"));
+  WriteFile(dir.File("c6288-or.bench"), ChangeFirstGate(c6288, "and", "or"));
+  Outcome all = Gatesim(dir, "-q --import c17-nor.bench --reference c17.bench --test-all");
+  EXPECT_EQ(all.status, 3) << all.err;
+  EXPECT_EQ(all.err.substr(0, all.err.find('\n')),
+            "c17.bench: row 5 (G1gat=0 G2gat=0 G3gat=1 G6gat=0 G7gat=0): output 'G22gat' "
+            "expected 0 (the reference), got 1");
+  EXPECT_NE(all.err.find("gatesim: c17.bench: 32 rows checked, 10 mismatched\n"), std::string::npos)
+      << all.err;
+  Outcome random = Gatesim(
+      dir, "-q --import c6288-or.bench --reference c6288.bench --seed 5 --test-random 10000");
+  EXPECT_EQ(random.status, 3) << random.err;
+  EXPECT_NE(random.err.find("gatesim: c6288.bench: the first 10 mismatched rows are shown\n"
+                            "gatesim: c6288.bench: 10000 rows checked, "),
+            std::string::npos)
+      << random.err;
+}
+
+TEST(ReferenceCommand, NamesAndSettingsThatDoNotFitRunNothing) {
+  ScratchDir dir;
+  WriteFile(dir.File("P"), testing::kExampleDescription);
+  WriteFile(dir.File("c17.bench"), ReadFile(std::string(kDocFixtures) + "c17.bench"));
+  WriteFile(dir.File("t.tbl"), "A B\n1 1\n");
+  const struct {
+    std::string args;
+    int status;
+    std::string err;  // its first line
+  } kCases[] = {
+      {"-l P --test-all", 2,
+       "gatesim: --test-all needs a --reference before it (the network whose outputs are "
+       "expected)"},
+      {"-l P --reference P --test-random 0", 2,
+       "gatesim: --test-random '0': give at least one row"},
+      {"-l P --reference-format vhdl --reference P --test-all", 2,
+       "gatesim: invalid argument 'vhdl' for '--reference-format' (description, bench, aiger, "
+       "blif or auto)"},
+      {"-l P --test-all --reference P", 2,
+       "gatesim: --reference P stands after the last --test or --test-all and applies to no "
+       "test"},
+      {"-l P --reference P --test-all --reference-format bench", 2,
+       "gatesim: --reference-format 'bench' stands after the last --test or --test-all and "
+       "applies to no test"},
+      {"-l P --reference - --test-all", 2,
+       "gatesim: --reference cannot be '-' (standard input or "
+       "output)"},
+      {"-l P --reference c17.bench --test-all", 1,
+       "gatesim: c17.bench: has no input 'A', which the network has"},
+      {"-l P --reference c17.bench -t t.tbl", 1,
+       "gatesim: c17.bench: has no input 'A', which the network has"},
+      {"-l P --reference P -o P --test-all", 1,
+       "gatesim: P: Is both the output file and the description; left as it was"},
+      {"-l P --reference-format description --reference P --test-all -t t.tbl", 0,
+       "gatesim: P: 4 rows checked, 0 mismatched"},
+  };
+  for (const auto& test : kCases) {
+    std::remove(dir.File("Vystup.txt").c_str());
+    Outcome run = Gatesim(dir, "-q " + test.args);
+    EXPECT_EQ(run.status, test.status) << test.args << "\n" << run.err;
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')), test.err) << test.args;
+    EXPECT_EQ(testing::FileExists(dir.File("Vystup.txt")), test.status == 0) << test.args;
+  }
+}
+
+}  // namespace
+}  // namespace gatesim
