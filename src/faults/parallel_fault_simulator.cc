@@ -1,0 +1,394 @@
+#include "faults/parallel_fault_simulator.h"
+
+#include <chrono>
+#include <map>
+#include <unordered_map>
+
+#include "engine/compiled_evaluation.h"
+#include "engine/compiled_network.h"
+#include "engine/gate_lowering.h"
+#include "engine/lane_words.h"
+#include "network/gate_types.h"
+#include "simulation/logic_text.h"
+
+namespace gatesim {
+namespace {
+
+constexpr std::size_t W = kMaxWords;  // words per signal: 512 faults a group
+constexpr std::size_t kGroupLanes = 64 * W;
+constexpr std::uint32_t kNone = UINT32_MAX;
+constexpr std::size_t kChunkVectors = 1024;  // read ahead, so groups stay in the cache
+
+using Word = Lanes<W>;
+
+// The compiled gates as the fault lanes run them: each gate's readiness
+// operands, its two-operand steps into a result word, and its outputs. A
+// gate input that some branch fault forces is read through a word of its
+// own, filled from the signal just before the gate.
+struct FaultProgram {
+  struct Branch {
+    std::uint32_t word, signal;
+  };
+  struct Step {
+    std::uint32_t a, b, out;
+    GateType type;
+  };
+  struct Gate {
+    std::uint32_t operands_begin, operands_end;
+    std::uint32_t steps_begin, steps_end;
+    std::uint32_t outputs_begin, outputs_end;  // into the network's pins
+    std::uint32_t branches_begin, branches_end;
+  };
+  std::vector<std::uint32_t> operands;
+  std::vector<Step> steps;
+  std::vector<Branch> branches;
+  std::vector<Gate> gates;
+  std::uint32_t zeros = 0, ones = 0, fold = 0, result = 0;
+  std::size_t words = 0;  // signals, the four above and the branch words
+};
+
+// A fault as lanes see it: the word it forces (a signal's, or a branch
+// word) and the value; kNone when it forces nothing (a branch into a gate
+// of an unknown type, which stores nothing anyway).
+struct FaultSite {
+  std::uint32_t word = kNone;
+  LogicValue stuck = 0;
+};
+
+FaultProgram BuildProgram(
+    const CompiledNetwork& net,
+    const std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t>& branch_words,
+    std::size_t words) {
+  FaultProgram program;
+  const auto signals = static_cast<std::uint32_t>(net.signal_count());
+  program.zeros = signals, program.ones = signals + 1;
+  program.fold = signals + 2, program.result = signals + 3;
+  program.words = words;
+  std::vector<std::uint32_t> inputs;
+  for (std::uint32_t g = 0; g < net.gate_count(); ++g) {
+    FaultProgram::Gate gate{};
+    gate.branches_begin = static_cast<std::uint32_t>(program.branches.size());
+    inputs.assign(net.pins.begin() + net.pin_begin[g], net.pins.begin() + net.out_begin[g]);
+    for (std::uint32_t& input : inputs) {
+      const auto branch = branch_words.find({g, input});
+      if (branch == branch_words.end()) continue;
+      program.branches.push_back({branch->second, input});
+      input = branch->second;
+    }
+    gate.branches_end = static_cast<std::uint32_t>(program.branches.size());
+    gate.operands_begin = static_cast<std::uint32_t>(program.operands.size());
+    program.operands.insert(program.operands.end(), inputs.begin(), inputs.end());
+    gate.operands_end = static_cast<std::uint32_t>(program.operands.size());
+    gate.steps_begin = static_cast<std::uint32_t>(program.steps.size());
+    LowerGate(net.gate_types[g], inputs.data(), inputs.size(), program.result,
+              {program.zeros, program.ones, program.fold},
+              [&](std::uint32_t a, std::uint32_t b, std::uint32_t out, GateType rule, bool) {
+                program.steps.push_back({a, b, out, rule});
+              });
+    gate.steps_end = static_cast<std::uint32_t>(program.steps.size());
+    gate.outputs_begin = net.out_begin[g];
+    gate.outputs_end = net.pin_begin[g + 1];
+    if (gate.outputs_begin == gate.outputs_end) continue;  // it stores nothing
+    program.gates.push_back(gate);
+  }
+  return program;
+}
+
+// Up to 512 faults, one per lane, with their values and definedness.
+struct Group {
+  std::vector<std::uint64_t> value, defined;  // W words per program word
+  std::vector<std::uint32_t> force_at;        // per program word: index into forces, or kNone
+  std::vector<std::uint64_t> force0, force1;  // W words per force
+  std::vector<std::uint32_t> lane_fault;      // per lane: fault index or kNone
+  std::uint64_t live[W] = {};                 // lanes still to simulate
+};
+
+[[gnu::always_inline]] inline void Force(const Group& group, std::uint32_t word, Word& value,
+                                         Word& defined) {
+  const std::uint32_t at = group.force_at[word];
+  if (at == kNone) return;
+  Word f0, f1;
+  LoadLanes<W>(f0, &group.force0[at * W]);
+  LoadLanes<W>(f1, &group.force1[at * W]);
+  value = (value & ~f0) | f1;
+  defined = defined | f0 | f1;
+}
+
+// One pass in the lanes of `active`; ors the lanes where a signal went from
+// undefined to defined into `newly`.
+GATESIM_TARGET_CLONES
+void RunPass(const FaultProgram& program, const std::uint32_t* pins, Group& group,
+             const std::uint64_t* active_words, std::uint64_t* newly_words) {
+  std::uint64_t* values = group.value.data();
+  std::uint64_t* defined = group.defined.data();
+  Word active, newly{};
+  LoadLanes<W>(active, active_words);
+  for (const FaultProgram::Gate& gate : program.gates) {
+    for (std::uint32_t i = gate.branches_begin; i < gate.branches_end; ++i) {
+      const FaultProgram::Branch& branch = program.branches[i];
+      Word v, d;
+      LoadLanes<W>(v, values + branch.signal * W);
+      LoadLanes<W>(d, defined + branch.signal * W);
+      Force(group, branch.word, v, d);
+      StoreLanes<W>(values + branch.word * W, v);
+      StoreLanes<W>(defined + branch.word * W, d);
+    }
+    Word ready = active;
+    for (std::uint32_t i = gate.operands_begin; i < gate.operands_end; ++i) {
+      Word d;
+      LoadLanes<W>(d, defined + program.operands[i] * W);
+      ready &= d;
+    }
+    std::uint64_t any = 0;
+    for (std::size_t w = 0; w < W; ++w) any |= ready[w];
+    if (any == 0) continue;
+    for (std::uint32_t i = gate.steps_begin; i < gate.steps_end; ++i) {
+      const FaultProgram::Step& step = program.steps[i];
+      Word a, b, r;
+      LoadLanes<W>(a, values + step.a * W);
+      LoadLanes<W>(b, values + step.b * W);
+      ApplyLanes<W>(r, MasksOf(step.type), a, b);
+      StoreLanes<W>(values + step.out * W, r);
+    }
+    Word result;
+    LoadLanes<W>(result, values + program.result * W);
+    for (std::uint32_t p = gate.outputs_begin; p < gate.outputs_end; ++p) {
+      const std::uint32_t out = pins[p];
+      Word v, d;
+      LoadLanes<W>(v, values + out * W);
+      LoadLanes<W>(d, defined + out * W);
+      newly |= ready & ~d;
+      v = (result & ready) | (v & ~ready);
+      d |= ready;
+      Force(group, out, v, d);
+      StoreLanes<W>(values + out * W, v);
+      StoreLanes<W>(defined + out * W, d);
+    }
+  }
+  Word before;
+  LoadLanes<W>(before, newly_words);
+  before |= newly;
+  StoreLanes<W>(newly_words, before);
+}
+
+class Simulation {
+ public:
+  Simulation(NetworkTables& tables, const std::vector<Fault>& faults, FaultSimulationResult& result)
+      : network_(CompileNetwork(tables)), result_(result) {
+    result_.outcomes.assign(faults.size(), {});
+    std::unordered_map<std::string_view, std::uint32_t> signal_of;
+    for (std::uint32_t s = 0; s < network_.signal_count(); ++s) signal_of[network_.names[s]] = s;
+    // Gate numbers of the list to compiled gates (those of a known type).
+    std::vector<std::uint32_t> compiled_gate;
+    std::uint32_t known = 0;
+    for (const GateRecord& gate : tables.GateList) {
+      compiled_gate.push_back(FindGateType(GateTypeText(gate)) ? known++ : kNone);
+    }
+    std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t> branch_words;
+    std::uint32_t next_word = static_cast<std::uint32_t>(network_.signal_count()) + 4;
+    sites_.resize(faults.size());
+    for (std::size_t f = 0; f < faults.size(); ++f) {
+      const Fault& fault = faults[f];
+      sites_[f].stuck = fault.stuck;
+      const auto signal = signal_of.find(fault.signal);
+      if (signal == signal_of.end()) continue;
+      if (fault.gate == 0) {
+        sites_[f].word = signal->second;
+        continue;
+      }
+      if (fault.gate > compiled_gate.size() || compiled_gate[fault.gate - 1] == kNone) continue;
+      const auto [at, added] =
+          branch_words.emplace(std::pair(compiled_gate[fault.gate - 1], signal->second), next_word);
+      if (added) ++next_word;
+      sites_[f].word = at->second;
+    }
+    program_ = BuildProgram(network_, branch_words, next_word);
+    initial_ = InitialValues(network_);
+    fault_free_ = initial_;
+    for (std::size_t first = 0; first < faults.size(); first += kGroupLanes) {
+      std::vector<std::uint32_t> lanes;
+      for (std::size_t f = first; f < std::min(faults.size(), first + kGroupLanes); ++f) {
+        lanes.push_back(static_cast<std::uint32_t>(f));
+      }
+      groups_.push_back(NewGroup(lanes));
+    }
+  }
+
+  void Run(TextInput& in, const FaultSimulationOptions& options) {
+    const std::size_t inputs = network_.input_signals.size();
+    const std::size_t outputs = network_.output_signals.size();
+    std::vector<std::int8_t> chunk_inputs, chunk_outputs;
+    auto last_told = std::chrono::steady_clock::now();
+    in.StopWhen(options.stop);
+    while (!in.AtEnd()) {
+      // A chunk of vectors and their fault-free outputs.
+      chunk_inputs.clear();
+      chunk_outputs.clear();
+      std::size_t count = 0;
+      while (count < kChunkVectors && !in.AtEnd()) {
+        int c = in.Get();
+        for (std::size_t i = 0; i < inputs; ++i) {
+          chunk_inputs.push_back(c == kEndOfFile ? kUndefined
+                                                 : ValueOfCharacter(static_cast<unsigned char>(c)));
+          c = in.Get();
+        }
+        if (options.stop && *options.stop) {
+          result_.stopped = true;
+          return;
+        }
+        const std::int8_t* vector = chunk_inputs.data() + count * inputs;
+        for (std::size_t i = 0; i < inputs; ++i) fault_free_[network_.input_signals[i]] = vector[i];
+        EvaluateCompiled(network_, fault_free_);
+        for (std::uint32_t o : network_.output_signals) chunk_outputs.push_back(fault_free_[o]);
+        ++count;
+      }
+      for (Group& group : groups_) {
+        RunChunk(group, chunk_inputs.data(), chunk_outputs.data(), count, inputs, outputs);
+      }
+      result_.vectors += count;
+      if (options.progress &&
+          std::chrono::steady_clock::now() - last_told > std::chrono::milliseconds(100)) {
+        last_told = std::chrono::steady_clock::now();
+        options.progress(Progress());
+      }
+    }
+  }
+
+ private:
+  FaultSimulationProgress Progress() const {
+    FaultSimulationProgress progress;
+    progress.vectors = result_.vectors;
+    for (const FaultOutcome& outcome : result_.outcomes) {
+      if (outcome.status == FaultStatus::kDetected) ++progress.faults_detected;
+    }
+    progress.faults_done = progress.faults_detected;
+    return progress;
+  }
+
+  Group NewGroup(const std::vector<std::uint32_t>& lanes) {
+    Group group;
+    const std::size_t words = program_.words;
+    group.value.assign(words * W, 0);
+    group.defined.assign(words * W, kAllLanes);
+    group.force_at.assign(words, kNone);
+    group.lane_fault.assign(kGroupLanes, kNone);
+    for (std::size_t s = 0; s < network_.signal_count(); ++s) {
+      // A name not yet entered is never read; as defined, a store into it is
+      // no progress, as in the literal evaluation.
+      const std::int8_t v = initial_[s];
+      std::fill_n(group.value.begin() + s * W, W, v == 1 ? kAllLanes : 0);
+      std::fill_n(group.defined.begin() + s * W, W, v == kUndefined ? 0 : kAllLanes);
+    }
+    std::fill_n(group.value.begin() + program_.ones * W, W, kAllLanes);
+    for (std::size_t lane = 0; lane < lanes.size(); ++lane) {
+      const std::uint32_t f = lanes[lane];
+      group.lane_fault[lane] = f;
+      group.live[lane / 64] |= std::uint64_t{1} << (lane % 64);
+      const FaultSite& site = sites_[f];
+      if (site.word == kNone) continue;
+      if (group.force_at[site.word] == kNone) {
+        group.force_at[site.word] = static_cast<std::uint32_t>(group.force0.size() / W);
+        group.force0.resize(group.force0.size() + W, 0);
+        group.force1.resize(group.force1.size() + W, 0);
+      }
+      const std::size_t at = group.force_at[site.word] * W + lane / 64;
+      (site.stuck == 1 ? group.force1 : group.force0)[at] |= std::uint64_t{1} << (lane % 64);
+    }
+    // A stem fault holds its signal from the start.
+    for (std::size_t s = 0; s < network_.signal_count(); ++s) {
+      Word v, d;
+      LoadLanes<W>(v, &group.value[s * W]);
+      LoadLanes<W>(d, &group.defined[s * W]);
+      Force(group, static_cast<std::uint32_t>(s), v, d);
+      StoreLanes<W>(&group.value[s * W], v);
+      StoreLanes<W>(&group.defined[s * W], d);
+    }
+    return group;
+  }
+
+  void RunChunk(Group& group, const std::int8_t* chunk_inputs, const std::int8_t* chunk_outputs,
+                std::size_t count, std::size_t inputs, std::size_t outputs) {
+    for (std::size_t k = 0; k < count; ++k) {
+      bool any_live = false;
+      for (std::size_t w = 0; w < W; ++w) any_live |= group.live[w] != 0;
+      if (!any_live) return;
+      const std::int8_t* vector = chunk_inputs + k * inputs;
+      for (std::size_t i = 0; i < inputs; ++i) {
+        const std::uint32_t s = network_.input_signals[i];
+        Word v, d;
+        for (std::size_t w = 0; w < W; ++w) {
+          v[w] = vector[i] == 1 ? kAllLanes : 0;
+          d[w] = vector[i] == kUndefined ? 0 : kAllLanes;
+        }
+        Force(group, s, v, d);
+        StoreLanes<W>(&group.value[s * W], v);
+        StoreLanes<W>(&group.defined[s * W], d);
+      }
+      std::uint64_t active[W];
+      std::copy_n(group.live, W, active);
+      for (;;) {
+        std::uint64_t newly[W] = {};
+        RunPass(program_, network_.pins.data(), group, active, newly);
+        std::uint64_t any = 0;
+        for (std::size_t w = 0; w < W; ++w) {
+          std::uint64_t all_defined = kAllLanes;
+          for (std::uint32_t o : network_.output_signals) all_defined &= group.defined[o * W + w];
+          active[w] &= newly[w] & ~all_defined;
+          any |= active[w];
+        }
+        if (any == 0) break;
+      }
+      Compare(group, chunk_outputs + k * outputs, result_.vectors + k + 1);
+    }
+  }
+
+  void Compare(Group& group, const std::int8_t* fault_free, std::uint64_t vector) {
+    for (std::size_t w = 0; w < W; ++w) {
+      if (group.live[w] == 0) continue;
+      std::uint64_t detected = 0, possible = 0;
+      for (std::size_t o = 0; o < network_.output_signals.size(); ++o) {
+        const std::uint32_t s = network_.output_signals[o];
+        const std::uint64_t v = group.value[s * W + w], d = group.defined[s * W + w];
+        if (fault_free[o] == kUndefined) {
+          possible |= d;
+        } else {
+          detected |= d & (v ^ (fault_free[o] == 1 ? kAllLanes : 0));
+          possible |= ~d;
+        }
+      }
+      detected &= group.live[w];
+      possible &= group.live[w] & ~detected;
+      for (std::uint64_t bits = detected; bits != 0; bits &= bits - 1) {
+        const std::uint32_t f = group.lane_fault[w * 64 + __builtin_ctzll(bits)];
+        result_.outcomes[f] = {FaultStatus::kDetected, vector};
+      }
+      group.live[w] &= ~detected;
+      for (std::uint64_t bits = possible; bits != 0; bits &= bits - 1) {
+        const std::uint32_t f = group.lane_fault[w * 64 + __builtin_ctzll(bits)];
+        if (result_.outcomes[f].status == FaultStatus::kUndetected) {
+          result_.outcomes[f] = {FaultStatus::kPossiblyDetected, vector};
+        }
+      }
+    }
+  }
+
+  CompiledNetwork network_;
+  FaultSimulationResult& result_;
+  std::vector<FaultSite> sites_;
+  FaultProgram program_;
+  std::vector<std::int8_t> initial_, fault_free_;
+  std::vector<Group> groups_;
+};
+
+}  // namespace
+
+FaultSimulationResult SimulateFaults(NetworkTables& tables, TextInput& in,
+                                     const std::vector<Fault>& faults,
+                                     const FaultSimulationOptions& options) {
+  FaultSimulationResult result;
+  Simulation simulation(tables, faults, result);
+  simulation.Run(in, options);
+  return result;
+}
+
+}  // namespace gatesim
