@@ -127,6 +127,7 @@ struct ActionOptions {
   std::map<const CLI::Option*, Action::Kind> kinds;
   std::vector<std::string> loads, outputs, expects, vcds, runs;
   std::vector<std::string> imports, formats, random_files, exhaustive_files, counts, seeds;
+  std::vector<std::string> faults, faults_formats, fault_lists, fault_shards;
 };
 
 CLI::Option* AddFileOption(CLI::App& app, const std::string& names, std::vector<std::string>& into,
@@ -167,6 +168,22 @@ void DeclareVectorFileOptions(CLI::App& app, ActionOptions& actions) {
       Action::Kind::kSeed;
 }
 
+void DeclareFaultOptions(CLI::App& app, ActionOptions& actions) {
+  auto& kinds = actions.kinds;
+  kinds[AddFileOption(app, "--faults", actions.faults,
+                      "the runs that follow also simulate stuck-at faults and write a report to "
+                      "FILE ('' turns it off)")] = Action::Kind::kFaults;
+  kinds[AddValueOption(app, "--faults-format", actions.faults_formats, "NAME",
+                       "the form of the fault reports that follow: json (the default) or text")] =
+      Action::Kind::kFaultsFormat;
+  kinds[AddFileOption(app, "--fault-list", actions.fault_lists,
+                      "the faults of the fault reports that follow, one a line, instead of every "
+                      "fault ('' for every fault)")] = Action::Kind::kFaultList;
+  kinds[AddValueOption(app, "--fault-shard", actions.fault_shards, "K/N",
+                       "the fault reports that follow take every N-th fault of the list, from "
+                       "the K-th (counted from 0)")] = Action::Kind::kFaultShard;
+}
+
 void DeclareOptions(CLI::App& app, CommandLine& command, ActionOptions& actions) {
   app.formatter(std::make_shared<GatesimFormatter>());
   app.set_help_flag("-h,--help", "print this help and exit");
@@ -199,6 +216,7 @@ void DeclareOptions(CLI::App& app, CommandLine& command, ActionOptions& actions)
                       "run an input vector file: output lines to the output file and, unless "
                       "--quiet, the same lines on standard output")] = Action::Kind::kRun;
   DeclareVectorFileOptions(app, actions);
+  DeclareFaultOptions(app, actions);
   kinds[app.add_flag("-d,--dump")
             ->description("print the tables on standard output as one JSON object")] =
       Action::Kind::kDump;
@@ -244,6 +262,14 @@ const char* LongName(Action::Kind kind) {
       return "--random-vectors";
     case Action::Kind::kExhaustiveVectors:
       return "--exhaustive-vectors";
+    case Action::Kind::kFaults:
+      return "--faults";
+    case Action::Kind::kFaultsFormat:
+      return "--faults-format";
+    case Action::Kind::kFaultList:
+      return "--fault-list";
+    case Action::Kind::kFaultShard:
+      return "--fault-shard";
   }
   return "";
 }
@@ -301,6 +327,10 @@ std::string CheckSettingsApply(const std::vector<Action>& actions) {
       {Kind::kOutput, Kind::kRun, "no run"},
       {Kind::kExpect, Kind::kRun, "no run"},
       {Kind::kVcd, Kind::kRun, "no run"},
+      {Kind::kFaults, Kind::kRun, "no run"},
+      {Kind::kFaultsFormat, Kind::kRun, "no run"},
+      {Kind::kFaultList, Kind::kRun, "no run"},
+      {Kind::kFaultShard, Kind::kRun, "no run"},
       {Kind::kFormat, Kind::kImport, "no import"},
       {Kind::kCount, Kind::kRandomVectors, "no vector write"},
       {Kind::kSeed, Kind::kRandomVectors, "no vector write"},
@@ -310,11 +340,45 @@ std::string CheckSettingsApply(const std::vector<Action>& actions) {
                                  [&](const Action& a) { return a.kind == rule.action; });
     for (auto after = actions.rbegin(); after != last_use; ++after) {
       if (after->kind != rule.setting) continue;
-      // Output, expected and VCD files are file names; the others values.
-      const bool file = rule.action == Kind::kRun;
+      // Output, expected, VCD, report and fault list files are file names;
+      // the others values.
+      const bool file = rule.action == Kind::kRun && after->kind != Kind::kFaultsFormat &&
+                        after->kind != Kind::kFaultShard;
       return std::string(LongName(after->kind)) + " " +
              (file ? QuoteFileName(after->file) : QuoteName(after->file)) +
              " stands after the last " + LongName(rule.action) + " and applies to " + rule.none;
+    }
+  }
+  return {};
+}
+
+// Fault settings: a known report form, a shard K/N, and files, not
+// standard input or output.
+std::string CheckFaultSettings(const std::vector<Action>& actions) {
+  for (const Action& action : actions) {
+    switch (action.kind) {
+      case Action::Kind::kFaults:
+      case Action::Kind::kFaultList:
+        if (action.file == "-") {
+          return std::string(LongName(action.kind)) + " cannot be '-' (standard input or output)";
+        }
+        break;
+      case Action::Kind::kFaultsFormat:
+        if (action.file != "json" && action.file != "text") {
+          return "invalid argument " + QuoteName(action.file) +
+                 " for '--faults-format' (json or text)";
+        }
+        break;
+      case Action::Kind::kFaultShard: {
+        std::uint64_t index = 0, count = 0;
+        if (!ParseFaultShard(action.file, index, count)) {
+          return "--fault-shard " + QuoteName(action.file) +
+                 " is not K/N with whole numbers K < N (0/4 to 3/4, say)";
+        }
+        break;
+      }
+      default:
+        break;
     }
   }
   return {};
@@ -325,6 +389,7 @@ std::string CheckSettingsApply(const std::vector<Action>& actions) {
 std::string CheckActions(const std::vector<Action>& actions) {
   if (actions.empty()) return "no action given";
   if (std::string problem = CheckImportSettings(actions); !problem.empty()) return problem;
+  if (std::string problem = CheckFaultSettings(actions); !problem.empty()) return problem;
   if (std::string problem = CheckSettingsApply(actions); !problem.empty()) return problem;
   std::string output, expected;
   for (const Action& action : actions) {
@@ -385,6 +450,13 @@ bool ParseWholeNumber(const std::string& text, std::uint64_t& value) {
   if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   return error == std::errc() && end == text.data() + text.size();
+}
+
+bool ParseFaultShard(const std::string& text, std::uint64_t& index, std::uint64_t& count) {
+  const std::size_t slash = text.find('/');
+  if (slash == std::string::npos) return false;
+  return ParseWholeNumber(text.substr(0, slash), index) &&
+         ParseWholeNumber(text.substr(slash + 1), count) && index < count;
 }
 
 ParseOutcome ParseCommandLine(int argc, const char* const* argv) {

@@ -23,6 +23,10 @@ struct Action {
     kSeed,               // file: the seed of the random writes after it
     kRandomVectors,      // file: where to write random vectors for the current inputs
     kExhaustiveVectors,  // file: where to write every vector of the current inputs
+    kFaults,             // file: the fault report of the runs after it ('' for none)
+    kFaultsFormat,       // file: "json" or "text", the form of the reports after it
+    kFaultList,          // file: the faults of the runs after it ('' for the full list)
+    kFaultShard,         // file: "K/N", the share of the fault list the runs after it take
   };
   Kind kind;
   std::string file;  // empty for kDump; empty for kExpect or kVcd turns that off
@@ -31,6 +35,10 @@ struct Action {
 inline constexpr const char* kDefaultFormat = "auto";
 inline constexpr std::uint64_t kDefaultVectorCount = 1000;
 inline constexpr std::uint64_t kDefaultSeed = 1;
+inline constexpr const char* kDefaultFaultsFormat = "json";
+
+// "K/N" with K < N, both whole numbers, N at least 1; false otherwise.
+bool ParseFaultShard(const std::string& text, std::uint64_t& index, std::uint64_t& count);
 
 struct CommandLine {
   bool quiet = false;
