@@ -1,7 +1,9 @@
 #include "faults/parallel_fault_simulator.h"
 
 #include <chrono>
+#include <functional>
 #include <map>
+#include <queue>
 #include <unordered_map>
 
 #include "engine/compiled_evaluation.h"
@@ -17,7 +19,6 @@ namespace {
 constexpr std::size_t W = kMaxWords;  // words per signal: 512 faults a group
 constexpr std::size_t kGroupLanes = 64 * W;
 constexpr std::uint32_t kNone = UINT32_MAX;
-constexpr std::size_t kChunkVectors = 1024;  // read ahead, so groups stay in the cache
 
 using Word = Lanes<W>;
 
@@ -204,8 +205,11 @@ class Simulation {
     }
     program_ = BuildProgram(network_, branch_words, next_word);
     initial_ = InitialValues(network_);
+    PreparePatterns();
     fault_free_ = initial_;
-    for (std::size_t first = 0; first < faults.size(); first += kGroupLanes) {
+    // With patterns the groups are built when a vector needs them.
+    groups_stale_ = patterns_;
+    for (std::size_t first = 0; !patterns_ && first < faults.size(); first += kGroupLanes) {
       std::vector<std::uint32_t> lanes;
       for (std::size_t f = first; f < std::min(faults.size(), first + kGroupLanes); ++f) {
         lanes.push_back(static_cast<std::uint32_t>(f));
@@ -225,25 +229,38 @@ class Simulation {
       chunk_inputs.clear();
       chunk_outputs.clear();
       std::size_t count = 0;
-      while (count < kChunkVectors && !in.AtEnd()) {
+      bool all_defined = true;
+      while (count < std::max<std::size_t>(options.chunk_vectors, 1) && !in.AtEnd()) {
         int c = in.Get();
         for (std::size_t i = 0; i < inputs; ++i) {
-          chunk_inputs.push_back(c == kEndOfFile ? kUndefined
-                                                 : ValueOfCharacter(static_cast<unsigned char>(c)));
+          const std::int8_t value =
+              c == kEndOfFile ? kUndefined : ValueOfCharacter(static_cast<unsigned char>(c));
+          all_defined = all_defined && value != kUndefined;
+          chunk_inputs.push_back(value);
           c = in.Get();
         }
-        if (options.stop && *options.stop) {
-          result_.stopped = true;
-          return;
-        }
-        const std::int8_t* vector = chunk_inputs.data() + count * inputs;
-        for (std::size_t i = 0; i < inputs; ++i) fault_free_[network_.input_signals[i]] = vector[i];
-        EvaluateCompiled(network_, fault_free_);
-        for (std::uint32_t o : network_.output_signals) chunk_outputs.push_back(fault_free_[o]);
         ++count;
       }
-      for (Group& group : groups_) {
-        RunChunk(group, chunk_inputs.data(), chunk_outputs.data(), count, inputs, outputs);
+      if (options.stop && *options.stop) {
+        result_.stopped = true;
+        return;
+      }
+      if (patterns_ && all_defined) {
+        RunPatternChunk(chunk_inputs.data(), count, inputs);
+        result_.pattern_vectors += count;
+      } else {
+        if (groups_stale_) Rebuild(inputs);
+        for (std::size_t k = 0; k < count; ++k) {
+          const std::int8_t* vector = chunk_inputs.data() + k * inputs;
+          for (std::size_t i = 0; i < inputs; ++i) {
+            fault_free_[network_.input_signals[i]] = vector[i];
+          }
+          EvaluateCompiled(network_, fault_free_);
+          for (std::uint32_t o : network_.output_signals) chunk_outputs.push_back(fault_free_[o]);
+        }
+        for (Group& group : groups_) {
+          RunChunk(group, chunk_inputs.data(), chunk_outputs.data(), count, inputs, outputs);
+        }
       }
       result_.vectors += count;
       if (options.progress &&
@@ -255,6 +272,225 @@ class Simulation {
   }
 
  private:
+  // Parallel-pattern single-fault: in a network in driving order where
+  // every signal has at most one driver and no driven signal is an input
+  // name, a vector whose characters are all 0 or 1 leaves every signal as
+  // one pass from the values before the run gives (a gate ready now is ready
+  // in every such vector; one that is not keeps the value it started with).
+  // Such vectors then go 512 at a time, fault-free once, and each fault
+  // recomputes only the gates its changes reach.
+  void PreparePatterns() {
+    const std::size_t signals = network_.signal_count();
+    std::vector<std::uint32_t> drivers(signals, 0), last_driver(signals, kNone);
+    std::vector<bool> is_input(signals, false);
+    for (std::uint32_t s : network_.input_signals) is_input[s] = true;
+    patterns_ = true;
+    for (std::uint32_t g = 0; g < network_.gate_count(); ++g) {
+      for (std::uint32_t p = network_.out_begin[g]; p < network_.pin_begin[g + 1]; ++p) {
+        const std::uint32_t out = network_.pins[p];
+        if (++drivers[out] > 1 || is_input[out]) patterns_ = false;
+        last_driver[out] = g;
+      }
+    }
+    // No gate reads a signal that it or a later gate drives.
+    for (std::uint32_t g = 0; g < network_.gate_count() && patterns_; ++g) {
+      for (std::uint32_t p = network_.pin_begin[g]; p < network_.out_begin[g]; ++p) {
+        const std::uint32_t driver = last_driver[network_.pins[p]];
+        if (driver != kNone && driver >= g) patterns_ = false;
+      }
+    }
+    if (!patterns_) return;
+    readers_.assign(program_.words, {});
+    branch_gate_.assign(program_.words, kNone);
+    for (std::uint32_t p = 0; p < program_.gates.size(); ++p) {
+      const FaultProgram::Gate& gate = program_.gates[p];
+      for (std::uint32_t i = gate.branches_begin; i < gate.branches_end; ++i) {
+        branch_gate_[program_.branches[i].word] = p;
+        readers_[program_.branches[i].signal].push_back(p);
+      }
+      for (std::uint32_t i = gate.operands_begin; i < gate.operands_end; ++i) {
+        if (program_.operands[i] < signals) readers_[program_.operands[i]].push_back(p);
+      }
+    }
+    vectors_ = NewGroup({});
+    faulty_ = NewGroup({});
+    changed_.assign(program_.words, 0);
+    queued_.assign(program_.gates.size(), 0);
+  }
+
+  void RunPatternChunk(const std::int8_t* chunk_inputs, std::size_t count, std::size_t inputs) {
+    for (std::size_t first = 0; first < count; first += kGroupLanes) {
+      RunPatternBlock(chunk_inputs + first * inputs, std::min(kGroupLanes, count - first), inputs,
+                      result_.vectors + first + 1);
+    }
+    last_vector_.assign(chunk_inputs + (count - 1) * inputs, chunk_inputs + count * inputs);
+    groups_stale_ = true;
+  }
+
+  void RunPatternBlock(const std::int8_t* vectors, std::size_t count, std::size_t inputs,
+                       std::uint64_t first_vector) {
+    Group& group = vectors_;
+    for (std::size_t s = 0; s < network_.signal_count(); ++s) {
+      std::fill_n(group.value.begin() + s * W, W, initial_[s] == 1 ? kAllLanes : 0);
+      std::fill_n(group.defined.begin() + s * W, W, initial_[s] == kUndefined ? 0 : kAllLanes);
+    }
+    for (std::size_t i = 0; i < inputs; ++i) {
+      std::uint64_t* words = &group.value[network_.input_signals[i] * W];
+      std::fill_n(words, W, 0);
+      for (std::size_t lane = 0; lane < count; ++lane) {
+        words[lane / 64] |= static_cast<std::uint64_t>(vectors[lane * inputs + i] == 1)
+                            << (lane % 64);
+      }
+      std::fill_n(&group.defined[network_.input_signals[i] * W], W, kAllLanes);
+    }
+    std::uint64_t lanes[W] = {};
+    for (std::size_t lane = 0; lane < count; ++lane) lanes[lane / 64] |= 1ull << (lane % 64);
+    std::uint64_t newly[W] = {};
+    RunPass(program_, network_.pins.data(), group, lanes, newly);
+    Word mask;
+    LoadLanes<W>(mask, lanes);
+    for (std::size_t f = 0; f < sites_.size(); ++f) {
+      if (result_.outcomes[f].status == FaultStatus::kDetected || sites_[f].word == kNone) continue;
+      SimulateOneFault(f, mask, first_vector);
+    }
+  }
+
+  // The words of `word` as the faulty machine has them now.
+  const std::uint64_t* Current(const std::vector<std::uint64_t>& faulty,
+                               const std::vector<std::uint64_t>& free, std::uint32_t word) const {
+    return &(changed_[word] ? faulty : free)[word * W];
+  }
+
+  void SimulateOneFault(std::size_t f, const Word& lanes, std::uint64_t first_vector) {
+    const FaultSite& site = sites_[f];
+    const auto signals = static_cast<std::uint32_t>(network_.signal_count());
+    const Word stuck = site.stuck == 1 ? ~Word{} : Word{};
+    std::priority_queue<std::uint32_t, std::vector<std::uint32_t>, std::greater<>> queue;
+    touched_.clear();
+    // Keeps the faulty words of `signal`; where they differ from the
+    // fault-free ones, its readers are due.
+    auto store = [&](std::uint32_t signal, const Word& v, const Word& d) {
+      Word fv, fd;
+      LoadLanes<W>(fv, &vectors_.value[signal * W]);
+      LoadLanes<W>(fd, &vectors_.defined[signal * W]);
+      const Word differ = ((v ^ fv) & d) | (d ^ fd);
+      std::uint64_t any = 0;
+      for (std::size_t w = 0; w < W; ++w) any |= differ[w] & lanes[w];
+      if (any == 0) return;
+      StoreLanes<W>(&faulty_.value[signal * W], v);
+      StoreLanes<W>(&faulty_.defined[signal * W], d);
+      changed_[signal] = 1;
+      touched_.push_back(signal);
+      for (std::uint32_t reader : readers_[signal]) {
+        if (!queued_[reader]) queued_[reader] = 1, queue.push(reader);
+      }
+    };
+    const std::uint32_t stem = site.word < signals ? site.word : kNone;
+    if (stem != kNone) {
+      store(stem, stuck, ~Word{});
+    } else {
+      queued_[branch_gate_[site.word]] = 1;
+      queue.push(branch_gate_[site.word]);
+    }
+    std::uint64_t* values = faulty_.value.data();
+    std::uint64_t* defined = faulty_.defined.data();
+    while (!queue.empty()) {
+      const FaultProgram::Gate& gate = program_.gates[queue.top()];
+      queued_[queue.top()] = 0;
+      queue.pop();
+      for (std::uint32_t i = gate.branches_begin; i < gate.branches_end; ++i) {
+        const FaultProgram::Branch& branch = program_.branches[i];
+        Word v, d;
+        LoadLanes<W>(v, Current(faulty_.value, vectors_.value, branch.signal));
+        LoadLanes<W>(d, Current(faulty_.defined, vectors_.defined, branch.signal));
+        if (branch.word == site.word) v = stuck, d = ~Word{};
+        StoreLanes<W>(values + branch.word * W, v);
+        StoreLanes<W>(defined + branch.word * W, d);
+      }
+      Word ready = lanes;
+      for (std::uint32_t i = gate.operands_begin; i < gate.operands_end; ++i) {
+        const std::uint32_t operand = program_.operands[i];
+        if (operand < signals && !changed_[operand]) {
+          std::copy_n(&vectors_.value[operand * W], W, values + operand * W);
+          std::copy_n(&vectors_.defined[operand * W], W, defined + operand * W);
+        }
+        Word d;
+        LoadLanes<W>(d, defined + operand * W);
+        ready &= d;
+      }
+      for (std::uint32_t i = gate.steps_begin; i < gate.steps_end; ++i) {
+        const FaultProgram::Step& step = program_.steps[i];
+        Word a, b, r;
+        LoadLanes<W>(a, values + step.a * W);
+        LoadLanes<W>(b, values + step.b * W);
+        ApplyLanes<W>(r, MasksOf(step.type), a, b);
+        StoreLanes<W>(values + step.out * W, r);
+      }
+      Word result;
+      LoadLanes<W>(result, values + program_.result * W);
+      for (std::uint32_t p = gate.outputs_begin; p < gate.outputs_end; ++p) {
+        const std::uint32_t out = network_.pins[p];
+        if (out == stem) continue;
+        const Word start_v = initial_[out] == 1 ? ~Word{} : Word{};
+        const Word start_d = initial_[out] == kUndefined ? Word{} : ~Word{};
+        store(out, (result & ready) | (start_v & ~ready), ready | start_d);
+      }
+    }
+    Word detected{}, possible{};
+    for (std::uint32_t s : network_.output_signals) {
+      if (!changed_[s]) continue;
+      Word v, d, fv, fd;
+      LoadLanes<W>(v, &faulty_.value[s * W]);
+      LoadLanes<W>(d, &faulty_.defined[s * W]);
+      LoadLanes<W>(fv, &vectors_.value[s * W]);
+      LoadLanes<W>(fd, &vectors_.defined[s * W]);
+      detected |= d & fd & (v ^ fv);
+      possible |= d ^ fd;
+    }
+    for (std::uint32_t s : touched_) changed_[s] = 0;
+    detected &= lanes;
+    possible &= lanes;
+    FaultOutcome& outcome = result_.outcomes[f];
+    for (std::size_t w = 0; w < W; ++w) {
+      if (detected[w]) {
+        outcome = {FaultStatus::kDetected, first_vector + w * 64 + __builtin_ctzll(detected[w])};
+        return;
+      }
+    }
+    if (outcome.status != FaultStatus::kUndetected) return;
+    for (std::size_t w = 0; w < W; ++w) {
+      if (possible[w]) {
+        outcome = {FaultStatus::kPossiblyDetected,
+                   first_vector + w * 64 + __builtin_ctzll(possible[w])};
+        return;
+      }
+    }
+  }
+
+  // After vectors that went by patterns, the groups take up the values the
+  // last of them left: one vector from the values before the run, as above.
+  void Rebuild(std::size_t inputs) {
+    groups_stale_ = false;
+    fault_free_ = initial_;
+    if (!last_vector_.empty()) {
+      for (std::size_t i = 0; i < inputs; ++i) {
+        fault_free_[network_.input_signals[i]] = last_vector_[i];
+      }
+      EvaluateCompiled(network_, fault_free_);
+    }
+    std::vector<Group> rebuilt;
+    std::vector<std::uint32_t> lanes;
+    for (std::uint32_t f = 0; f < sites_.size(); ++f) {
+      if (result_.outcomes[f].status == FaultStatus::kDetected) continue;
+      lanes.push_back(f);
+      if (lanes.size() == kGroupLanes) rebuilt.push_back(NewGroup(lanes)), lanes.clear();
+    }
+    if (!lanes.empty()) rebuilt.push_back(NewGroup(lanes));
+    groups_ = std::move(rebuilt);
+    if (last_vector_.empty()) return;
+    for (Group& group : groups_) RunVector(group, last_vector_.data(), inputs);
+  }
+
   FaultSimulationProgress Progress() const {
     FaultSimulationProgress progress;
     progress.vectors = result_.vectors;
@@ -306,38 +542,42 @@ class Simulation {
     return group;
   }
 
+  // Sets one vector's values in every lane and runs passes lane by lane.
+  void RunVector(Group& group, const std::int8_t* vector, std::size_t inputs) {
+    for (std::size_t i = 0; i < inputs; ++i) {
+      const std::uint32_t s = network_.input_signals[i];
+      Word v, d;
+      for (std::size_t w = 0; w < W; ++w) {
+        v[w] = vector[i] == 1 ? kAllLanes : 0;
+        d[w] = vector[i] == kUndefined ? 0 : kAllLanes;
+      }
+      Force(group, s, v, d);
+      StoreLanes<W>(&group.value[s * W], v);
+      StoreLanes<W>(&group.defined[s * W], d);
+    }
+    std::uint64_t active[W];
+    std::copy_n(group.live, W, active);
+    for (;;) {
+      std::uint64_t newly[W] = {};
+      RunPass(program_, network_.pins.data(), group, active, newly);
+      std::uint64_t any = 0;
+      for (std::size_t w = 0; w < W; ++w) {
+        std::uint64_t all_defined = kAllLanes;
+        for (std::uint32_t o : network_.output_signals) all_defined &= group.defined[o * W + w];
+        active[w] &= newly[w] & ~all_defined;
+        any |= active[w];
+      }
+      if (any == 0) break;
+    }
+  }
+
   void RunChunk(Group& group, const std::int8_t* chunk_inputs, const std::int8_t* chunk_outputs,
                 std::size_t count, std::size_t inputs, std::size_t outputs) {
     for (std::size_t k = 0; k < count; ++k) {
       bool any_live = false;
       for (std::size_t w = 0; w < W; ++w) any_live |= group.live[w] != 0;
       if (!any_live) return;
-      const std::int8_t* vector = chunk_inputs + k * inputs;
-      for (std::size_t i = 0; i < inputs; ++i) {
-        const std::uint32_t s = network_.input_signals[i];
-        Word v, d;
-        for (std::size_t w = 0; w < W; ++w) {
-          v[w] = vector[i] == 1 ? kAllLanes : 0;
-          d[w] = vector[i] == kUndefined ? 0 : kAllLanes;
-        }
-        Force(group, s, v, d);
-        StoreLanes<W>(&group.value[s * W], v);
-        StoreLanes<W>(&group.defined[s * W], d);
-      }
-      std::uint64_t active[W];
-      std::copy_n(group.live, W, active);
-      for (;;) {
-        std::uint64_t newly[W] = {};
-        RunPass(program_, network_.pins.data(), group, active, newly);
-        std::uint64_t any = 0;
-        for (std::size_t w = 0; w < W; ++w) {
-          std::uint64_t all_defined = kAllLanes;
-          for (std::uint32_t o : network_.output_signals) all_defined &= group.defined[o * W + w];
-          active[w] &= newly[w] & ~all_defined;
-          any |= active[w];
-        }
-        if (any == 0) break;
-      }
+      RunVector(group, chunk_inputs + k * inputs, inputs);
       Compare(group, chunk_outputs + k * outputs, result_.vectors + k + 1);
     }
   }
@@ -378,6 +618,16 @@ class Simulation {
   FaultProgram program_;
   std::vector<std::int8_t> initial_, fault_free_;
   std::vector<Group> groups_;
+  // Parallel-pattern single-fault (PreparePatterns()).
+  bool patterns_ = false;
+  bool groups_stale_ = false;  // vectors went by patterns since the groups ran
+  std::vector<std::int8_t> last_vector_;
+  std::vector<std::vector<std::uint32_t>> readers_;  // per signal: gates of the program
+  std::vector<std::uint32_t> branch_gate_;           // per branch word: its gate
+  Group vectors_, faulty_;             // fault-free lanes of vectors, and one fault's words
+  std::vector<std::uint8_t> changed_;  // per word: the faulty words differ
+  std::vector<std::uint8_t> queued_;   // per gate of the program
+  std::vector<std::uint32_t> touched_;
 };
 
 }  // namespace

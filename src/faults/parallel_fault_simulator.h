@@ -6,6 +6,12 @@
 // vector). Exact for every network and every vector file; a lane is dropped
 // once its fault is detected.
 //
+// Where each vector's outputs depend on that vector alone (a network in
+// driving order, one driver per signal, no driven input name, and every
+// character of a stretch of vectors 0 or 1), the stretch goes by patterns
+// instead: 512 vectors in the lanes, fault-free once, then one fault at a
+// time through the gates its changes reach, dropped once detected.
+//
 // A caller may rely on: the outcomes equal SerialFaultSimulation()'s for the
 // same tables, vectors and faults; memory does not grow with the number of
 // vectors; the tables are read, not changed.
@@ -35,11 +41,16 @@ struct FaultSimulationOptions {
   // Once *stop is non-zero the simulation ends early; outcomes are then
   // those of the vectors simulated so far.
   const volatile std::sig_atomic_t* stop = nullptr;
+  // Vectors read ahead at a time (tests make it small to change paths often).
+  std::size_t chunk_vectors = 2048;
 };
 
 struct FaultSimulationResult {
   std::vector<FaultOutcome> outcomes;  // per fault, in the order given
   std::uint64_t vectors = 0;
+  // Of `vectors`, those simulated by patterns (every character 0 or 1 in a
+  // network in driving order with one driver per signal).
+  std::uint64_t pattern_vectors = 0;
   bool stopped = false;
 };
 

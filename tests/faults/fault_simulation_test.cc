@@ -51,11 +51,18 @@ NetworkTables Load(const std::string& description, std::initializer_list<const c
   return tables;
 }
 
-std::vector<FaultOutcome> Parallel(NetworkTables tables, const std::string& vectors,
-                                   const std::vector<Fault>& faults) {
+FaultSimulationResult Simulate(NetworkTables tables, const std::string& vectors,
+                               const std::vector<Fault>& faults, std::size_t chunk_vectors = 2048) {
   TextInput in;
   in.OpenMemory(vectors);
-  return SimulateFaults(tables, in, faults).outcomes;
+  FaultSimulationOptions options;
+  options.chunk_vectors = chunk_vectors;
+  return SimulateFaults(tables, in, faults, options);
+}
+
+std::vector<FaultOutcome> Parallel(NetworkTables tables, const std::string& vectors,
+                                   const std::vector<Fault>& faults) {
+  return Simulate(std::move(tables), vectors, faults).outcomes;
 }
 
 std::string Show(const std::vector<Fault>& faults, const std::vector<FaultOutcome>& outcomes) {
@@ -122,13 +129,15 @@ TEST(FaultList, ReadsOneFaultALineAndNamesTheFirstBadLine) {
 // The outcomes of the fast simulator are serial injection's, fault by fault,
 // on networks with stale reads, loops, several drivers, undefined characters
 // and values left by earlier runs; the list is repeated past 512 faults so
-// that faults share groups at every lane position.
+// that faults share groups at every lane position. Vectors are read ahead
+// in stretches of 1 to 256, so that a file with an undefined character
+// changes from patterns to parallel faults and back.
 TEST(FaultSimulation, ParallelFaultMatchesSerialInjection) {
   const std::uint64_t cases = EnvironmentNumber("GATESIM_FAULT_CASES", kDefaultCases);
   const std::uint64_t first_seed = EnvironmentNumber("GATESIM_FAULT_SEED", 1);
   RunOptions literal;
   literal.engine = Engine::kLiteral;
-  std::uint64_t detected = 0, possibly = 0, total = 0;
+  std::uint64_t detected = 0, possibly = 0, total = 0, by_patterns = 0, mixed = 0;
   for (std::uint64_t seed = first_seed; seed < first_seed + cases; ++seed) {
     Generator generate(seed);
     NetworkTables tables;
@@ -167,8 +176,12 @@ TEST(FaultSimulation, ParallelFaultMatchesSerialInjection) {
       while (!faults.empty() && repeated.size() < 1100) {
         repeated.insert(repeated.end(), faults.begin(), faults.end());
       }
-      const std::vector<FaultOutcome> actual =
-          Parallel(tables, vectors, seed % 2 ? repeated : faults);
+      const std::size_t chunk = std::size_t{1} << generate.Below(9);
+      const FaultSimulationResult result =
+          Simulate(tables, vectors, seed % 2 ? repeated : faults, chunk);
+      const std::vector<FaultOutcome>& actual = result.outcomes;
+      by_patterns += result.pattern_vectors > 0;
+      mixed += result.pattern_vectors > 0 && result.pattern_vectors < result.vectors;
       for (std::size_t f = 0; f < actual.size(); ++f) {
         ASSERT_EQ(actual[f], expected[f % faults.size()])
             << "seed " << seed << " fault " << FaultName(faults[f % faults.size()]) << "\n"
@@ -181,8 +194,10 @@ TEST(FaultSimulation, ParallelFaultMatchesSerialInjection) {
       }
     }
   }
-  // The cases reach every status.
+  // The cases reach every status and both ways, also within one file.
   if (cases >= 100) {
+    EXPECT_GT(by_patterns, cases / 20);
+    EXPECT_GT(mixed, 0u);
     EXPECT_GT(detected, total / 10);
     EXPECT_GT(possibly, 0u);
     EXPECT_GT(total - detected - possibly, 0u);
@@ -369,7 +384,9 @@ TEST(FaultSimulation, MatchesAPlainSimulatorOnImportedCircuits) {
     }
     const std::vector<Fault> faults = FullFaultList(tables);
     PlainCombinational plain(tables);
-    const std::vector<FaultOutcome> outcomes = Parallel(tables, vectors, faults);
+    const FaultSimulationResult result = Simulate(tables, vectors, faults);
+    EXPECT_EQ(result.pattern_vectors, result.vectors) << name;
+    const std::vector<FaultOutcome>& outcomes = result.outcomes;
     std::size_t detected = 0;
     for (std::size_t f = 0; f < faults.size(); ++f) {
       const std::uint64_t first = plain.FirstDetection(words, faults[f]);
