@@ -1,6 +1,7 @@
 #include "faults/parallel_fault_simulator.h"
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <queue>
@@ -170,6 +171,107 @@ void RunPass(const FaultProgram& program, const std::uint32_t* pins, Group& grou
   LoadLanes<W>(before, newly_words);
   before |= newly;
   StoreLanes<W>(newly_words, before);
+}
+
+// What one fault's propagation by patterns works on: the fault-free words
+// of a block of vectors, and the faulty words of the signals it changed.
+struct PatternFault {
+  const FaultProgram& program;
+  const CompiledNetwork& network;
+  const std::vector<std::int8_t>& initial;
+  const std::vector<std::vector<std::uint32_t>>& readers;  // per signal
+  const std::vector<std::uint32_t>& branch_gate;           // per branch word
+  const Group& vectors;
+  Group& faulty;
+  std::vector<std::uint8_t>& changed;  // per word
+  std::vector<std::uint8_t>& queued;   // per gate of the program
+  std::vector<std::uint32_t>& touched;
+};
+
+using GateQueue = std::priority_queue<std::uint32_t, std::vector<std::uint32_t>, std::greater<>>;
+
+// Keeps the faulty words of `signal`; where they differ from the
+// fault-free ones, its readers are due.
+[[gnu::always_inline]] inline void StoreFaulty(PatternFault& c, std::uint32_t signal, const Word& v,
+                                               const Word& d, const Word& lanes, GateQueue& queue) {
+  Word fv, fd;
+  LoadLanes<W>(fv, &c.vectors.value[signal * W]);
+  LoadLanes<W>(fd, &c.vectors.defined[signal * W]);
+  const Word differ = (((v ^ fv) & d) | (d ^ fd)) & lanes;
+  std::uint64_t any = 0;
+  for (std::size_t w = 0; w < W; ++w) any |= differ[w];
+  if (any == 0) return;
+  StoreLanes<W>(&c.faulty.value[signal * W], v);
+  StoreLanes<W>(&c.faulty.defined[signal * W], d);
+  c.changed[signal] = 1;
+  c.touched.push_back(signal);
+  for (std::uint32_t reader : c.readers[signal]) {
+    if (!c.queued[reader]) c.queued[reader] = 1, queue.push(reader);
+  }
+}
+
+// Recomputes, in list order, the gates that read a signal the fault
+// changed; leaves the changed signals marked in `c.changed`.
+GATESIM_TARGET_CLONES
+void Propagate(PatternFault& c, FaultSite site, const std::uint64_t* lane_words) {
+  Word lanes;
+  LoadLanes<W>(lanes, lane_words);
+  const auto signals = static_cast<std::uint32_t>(c.network.signal_count());
+  const Word stuck = site.stuck == 1 ? ~Word{} : Word{};
+  GateQueue queue;
+  const std::uint32_t stem = site.word < signals ? site.word : kNone;
+  if (stem != kNone) {
+    StoreFaulty(c, stem, stuck, ~Word{}, lanes, queue);
+  } else {
+    c.queued[c.branch_gate[site.word]] = 1;
+    queue.push(c.branch_gate[site.word]);
+  }
+  std::uint64_t* values = c.faulty.value.data();
+  std::uint64_t* defined = c.faulty.defined.data();
+  while (!queue.empty()) {
+    const FaultProgram::Gate& gate = c.program.gates[queue.top()];
+    c.queued[queue.top()] = 0;
+    queue.pop();
+    for (std::uint32_t i = gate.branches_begin; i < gate.branches_end; ++i) {
+      const FaultProgram::Branch& branch = c.program.branches[i];
+      const Group& from = c.changed[branch.signal] ? c.faulty : c.vectors;
+      Word v, d;
+      LoadLanes<W>(v, &from.value[branch.signal * W]);
+      LoadLanes<W>(d, &from.defined[branch.signal * W]);
+      if (branch.word == site.word) v = stuck, d = ~Word{};
+      StoreLanes<W>(values + branch.word * W, v);
+      StoreLanes<W>(defined + branch.word * W, d);
+    }
+    Word ready = lanes;
+    for (std::uint32_t i = gate.operands_begin; i < gate.operands_end; ++i) {
+      const std::uint32_t operand = c.program.operands[i];
+      if (operand < signals && !c.changed[operand]) {
+        std::memcpy(values + operand * W, &c.vectors.value[operand * W], sizeof(Word));
+        std::memcpy(defined + operand * W, &c.vectors.defined[operand * W], sizeof(Word));
+      }
+      Word d;
+      LoadLanes<W>(d, defined + operand * W);
+      ready &= d;
+    }
+    for (std::uint32_t i = gate.steps_begin; i < gate.steps_end; ++i) {
+      const FaultProgram::Step& step = c.program.steps[i];
+      Word a, b, r;
+      LoadLanes<W>(a, values + step.a * W);
+      LoadLanes<W>(b, values + step.b * W);
+      ApplyLanes<W>(r, MasksOf(step.type), a, b);
+      StoreLanes<W>(values + step.out * W, r);
+    }
+    Word result;
+    LoadLanes<W>(result, values + c.program.result * W);
+    for (std::uint32_t p = gate.outputs_begin; p < gate.outputs_end; ++p) {
+      const std::uint32_t out = c.network.pins[p];
+      if (out == stem) continue;
+      // Where the gate waits, its output keeps the value it started with.
+      const Word start_v = c.initial[out] == 1 ? ~Word{} : Word{};
+      const Word start_d = c.initial[out] == kUndefined ? Word{} : ~Word{};
+      StoreFaulty(c, out, (result & ready) | (start_v & ~ready), ready | start_d, lanes, queue);
+    }
+  }
 }
 
 class Simulation {
@@ -355,87 +457,13 @@ class Simulation {
     }
   }
 
-  // The words of `word` as the faulty machine has them now.
-  const std::uint64_t* Current(const std::vector<std::uint64_t>& faulty,
-                               const std::vector<std::uint64_t>& free, std::uint32_t word) const {
-    return &(changed_[word] ? faulty : free)[word * W];
-  }
-
   void SimulateOneFault(std::size_t f, const Word& lanes, std::uint64_t first_vector) {
-    const FaultSite& site = sites_[f];
-    const auto signals = static_cast<std::uint32_t>(network_.signal_count());
-    const Word stuck = site.stuck == 1 ? ~Word{} : Word{};
-    std::priority_queue<std::uint32_t, std::vector<std::uint32_t>, std::greater<>> queue;
+    PatternFault context{program_, network_, initial_, readers_, branch_gate_,
+                         vectors_, faulty_,  changed_, queued_,  touched_};
+    std::uint64_t lane_words[W];
+    StoreLanes<W>(lane_words, lanes);
     touched_.clear();
-    // Keeps the faulty words of `signal`; where they differ from the
-    // fault-free ones, its readers are due.
-    auto store = [&](std::uint32_t signal, const Word& v, const Word& d) {
-      Word fv, fd;
-      LoadLanes<W>(fv, &vectors_.value[signal * W]);
-      LoadLanes<W>(fd, &vectors_.defined[signal * W]);
-      const Word differ = ((v ^ fv) & d) | (d ^ fd);
-      std::uint64_t any = 0;
-      for (std::size_t w = 0; w < W; ++w) any |= differ[w] & lanes[w];
-      if (any == 0) return;
-      StoreLanes<W>(&faulty_.value[signal * W], v);
-      StoreLanes<W>(&faulty_.defined[signal * W], d);
-      changed_[signal] = 1;
-      touched_.push_back(signal);
-      for (std::uint32_t reader : readers_[signal]) {
-        if (!queued_[reader]) queued_[reader] = 1, queue.push(reader);
-      }
-    };
-    const std::uint32_t stem = site.word < signals ? site.word : kNone;
-    if (stem != kNone) {
-      store(stem, stuck, ~Word{});
-    } else {
-      queued_[branch_gate_[site.word]] = 1;
-      queue.push(branch_gate_[site.word]);
-    }
-    std::uint64_t* values = faulty_.value.data();
-    std::uint64_t* defined = faulty_.defined.data();
-    while (!queue.empty()) {
-      const FaultProgram::Gate& gate = program_.gates[queue.top()];
-      queued_[queue.top()] = 0;
-      queue.pop();
-      for (std::uint32_t i = gate.branches_begin; i < gate.branches_end; ++i) {
-        const FaultProgram::Branch& branch = program_.branches[i];
-        Word v, d;
-        LoadLanes<W>(v, Current(faulty_.value, vectors_.value, branch.signal));
-        LoadLanes<W>(d, Current(faulty_.defined, vectors_.defined, branch.signal));
-        if (branch.word == site.word) v = stuck, d = ~Word{};
-        StoreLanes<W>(values + branch.word * W, v);
-        StoreLanes<W>(defined + branch.word * W, d);
-      }
-      Word ready = lanes;
-      for (std::uint32_t i = gate.operands_begin; i < gate.operands_end; ++i) {
-        const std::uint32_t operand = program_.operands[i];
-        if (operand < signals && !changed_[operand]) {
-          std::copy_n(&vectors_.value[operand * W], W, values + operand * W);
-          std::copy_n(&vectors_.defined[operand * W], W, defined + operand * W);
-        }
-        Word d;
-        LoadLanes<W>(d, defined + operand * W);
-        ready &= d;
-      }
-      for (std::uint32_t i = gate.steps_begin; i < gate.steps_end; ++i) {
-        const FaultProgram::Step& step = program_.steps[i];
-        Word a, b, r;
-        LoadLanes<W>(a, values + step.a * W);
-        LoadLanes<W>(b, values + step.b * W);
-        ApplyLanes<W>(r, MasksOf(step.type), a, b);
-        StoreLanes<W>(values + step.out * W, r);
-      }
-      Word result;
-      LoadLanes<W>(result, values + program_.result * W);
-      for (std::uint32_t p = gate.outputs_begin; p < gate.outputs_end; ++p) {
-        const std::uint32_t out = network_.pins[p];
-        if (out == stem) continue;
-        const Word start_v = initial_[out] == 1 ? ~Word{} : Word{};
-        const Word start_d = initial_[out] == kUndefined ? Word{} : ~Word{};
-        store(out, (result & ready) | (start_v & ~ready), ready | start_d);
-      }
-    }
+    Propagate(context, sites_[f], lane_words);
     Word detected{}, possible{};
     for (std::uint32_t s : network_.output_signals) {
       if (!changed_[s]) continue;
