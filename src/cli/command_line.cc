@@ -40,9 +40,16 @@ run, even one that starts with "-".
 
 No run, no vector write (--random-vectors, --exhaustive-vectors) and no dump
 writes a file that it or an earlier action reads (a description, a circuit, a
-vector file or an expected file), and a run's output, VCD and expected files
-are three different files; a command that would is refused before anything
-is written (exit status 1).
+vector file, an expected file or a fault list), and a run's output, VCD,
+expected and fault report files are different files; a command that would is
+refused before anything is written (exit status 1).
+
+Fault reports (--faults): every stuck-at fault NAME/0, NAME/1 and, where a
+name has several readers, NAME/0@G, NAME/1@G (G the reading gate's number),
+simulated over the run's vectors from the values before the run: detected,
+possibly detected (one side -1) or undetected, with the first vector. The
+vector file is read twice, so it cannot be a pipe. The JSON reports of
+--fault-shard merge with scripts/merge_fault_reports.py of the source tree.
 
 Expected outputs (--expect): each line holds one entry per output, "0", "1",
 "-1" or "x" (any value); each mismatch is reported on standard error with the
