@@ -182,6 +182,9 @@ struct PatternFault {
   const std::vector<std::vector<std::uint32_t>>& readers;  // per signal
   const std::vector<std::uint32_t>& branch_gate;           // per branch word
   const Group& vectors;
+  // The words of the input names as the vectors set them, before the pass.
+  const Group& set;
+  const std::vector<bool>& is_input;
   Group& faulty;
   std::vector<std::uint8_t>& changed;  // per word
   std::vector<std::uint8_t>& queued;   // per gate of the program
@@ -266,9 +269,14 @@ void Propagate(PatternFault& c, FaultSite site, const std::uint64_t* lane_words)
     for (std::uint32_t p = gate.outputs_begin; p < gate.outputs_end; ++p) {
       const std::uint32_t out = c.network.pins[p];
       if (out == stem) continue;
-      // Where the gate waits, its output keeps the value it started with.
-      const Word start_v = c.initial[out] == 1 ? ~Word{} : Word{};
-      const Word start_d = c.initial[out] == kUndefined ? Word{} : ~Word{};
+      // Where the gate waits, its output keeps the value it started with:
+      // the vector's for an input name.
+      Word start_v = c.initial[out] == 1 ? ~Word{} : Word{};
+      Word start_d = c.initial[out] == kUndefined ? Word{} : ~Word{};
+      if (c.is_input[out]) {
+        LoadLanes<W>(start_v, &c.set.value[out * W]);
+        LoadLanes<W>(start_d, &c.set.defined[out * W]);
+      }
       StoreFaulty(c, out, (result & ready) | (start_v & ~ready), ready | start_d, lanes, queue);
     }
   }
@@ -375,22 +383,21 @@ class Simulation {
 
  private:
   // Parallel-pattern single-fault: in a network in driving order where
-  // every signal has at most one driver and no driven signal is an input
-  // name, a vector whose characters are all 0 or 1 leaves every signal as
-  // one pass from the values before the run gives (a gate ready now is ready
-  // in every such vector; one that is not keeps the value it started with).
-  // Such vectors then go 512 at a time, fault-free once, and each fault
-  // recomputes only the gates its changes reach.
+  // every signal has at most one driver, a vector whose characters are all 0 or 1 leaves every
+  // signal as one pass from the values before the run gives (a gate ready now is ready in every
+  // such vector; one that is not keeps the value it started with, or the vector's for an input
+  // name). Such vectors then go 512 at a time, fault-free once, and each fault recomputes only the
+  // gates its changes reach.
   void PreparePatterns() {
     const std::size_t signals = network_.signal_count();
     std::vector<std::uint32_t> drivers(signals, 0), last_driver(signals, kNone);
-    std::vector<bool> is_input(signals, false);
-    for (std::uint32_t s : network_.input_signals) is_input[s] = true;
+    is_input_.assign(signals, false);
+    for (std::uint32_t s : network_.input_signals) is_input_[s] = true;
     patterns_ = true;
     for (std::uint32_t g = 0; g < network_.gate_count(); ++g) {
       for (std::uint32_t p = network_.out_begin[g]; p < network_.pin_begin[g + 1]; ++p) {
         const std::uint32_t out = network_.pins[p];
-        if (++drivers[out] > 1 || is_input[out]) patterns_ = false;
+        if (++drivers[out] > 1) patterns_ = false;
         last_driver[out] = g;
       }
     }
@@ -415,6 +422,7 @@ class Simulation {
       }
     }
     vectors_ = NewGroup({});
+    set_ = NewGroup({});
     faulty_ = NewGroup({});
     changed_.assign(program_.words, 0);
     queued_.assign(program_.gates.size(), 0);
@@ -448,6 +456,10 @@ class Simulation {
     std::uint64_t lanes[W] = {};
     for (std::size_t lane = 0; lane < count; ++lane) lanes[lane / 64] |= 1ull << (lane % 64);
     std::uint64_t newly[W] = {};
+    for (std::uint32_t s : network_.input_signals) {
+      std::copy_n(&group.value[s * W], W, &set_.value[s * W]);
+      std::copy_n(&group.defined[s * W], W, &set_.defined[s * W]);
+    }
     RunPass(program_, network_.pins.data(), group, lanes, newly);
     Word mask;
     LoadLanes<W>(mask, lanes);
@@ -458,8 +470,8 @@ class Simulation {
   }
 
   void SimulateOneFault(std::size_t f, const Word& lanes, std::uint64_t first_vector) {
-    PatternFault context{program_, network_, initial_, readers_, branch_gate_,
-                         vectors_, faulty_,  changed_, queued_,  touched_};
+    PatternFault context{program_, network_,  initial_, readers_, branch_gate_, vectors_,
+                         set_,     is_input_, faulty_,  changed_, queued_,      touched_};
     std::uint64_t lane_words[W];
     StoreLanes<W>(lane_words, lanes);
     touched_.clear();
@@ -652,7 +664,8 @@ class Simulation {
   std::vector<std::int8_t> last_vector_;
   std::vector<std::vector<std::uint32_t>> readers_;  // per signal: gates of the program
   std::vector<std::uint32_t> branch_gate_;           // per branch word: its gate
-  Group vectors_, faulty_;             // fault-free lanes of vectors, and one fault's words
+  Group vectors_, set_, faulty_;  // fault-free lanes of vectors, as set, one fault's words
+  std::vector<bool> is_input_;
   std::vector<std::uint8_t> changed_;  // per word: the faulty words differ
   std::vector<std::uint8_t> queued_;   // per gate of the program
   std::vector<std::uint32_t> touched_;

@@ -7,7 +7,7 @@
 // once its fault is detected.
 //
 // Where each vector's outputs depend on that vector alone (a network in
-// driving order, one driver per signal, no driven input name, and every
+// driving order, one driver per signal, and every
 // character of a stretch of vectors 0 or 1), the stretch goes by patterns
 // instead: 512 vectors in the lanes, fault-free once, then one fault at a
 // time through the gates its changes reach, dropped once detected.

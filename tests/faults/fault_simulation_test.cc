@@ -286,6 +286,24 @@ TEST(FaultSimulation, StemAndBranchFaultsOnFixedNetworks) {
   }
 }
 
+// An input name that a gate drives keeps the vector's value where its gate
+// waits (here for U, which nothing defines); a fault that changes another
+// input of that gate changes nothing.
+TEST(FaultSimulation, DrivenInputNameKeepsTheVectorsValueWhereItsGateWaits) {
+  const NetworkTables tables = Load(
+      "<output id='U'/><output id='Z'/>\n<gate type='and'>\n<input id='A'/>\n"
+      "<input id='U'/>\n<output id='Y'/>\n</gate>\n<gate type='not'>\n<input id='Y'/>\n"
+      "<output id='Z'/>\n</gate>\n",
+      {"A", "Y"});
+  const std::vector<Fault> faults = {{"A", 0, 0}, {"U", 1, 0}};
+  const std::vector<FaultOutcome> expected = {{FaultStatus::kUndetected, 0},
+                                              {FaultStatus::kDetected, 1}};
+  EXPECT_EQ(SerialFaultSimulation(tables, "10", faults), expected);
+  const FaultSimulationResult result = Simulate(tables, "10", faults);
+  EXPECT_EQ(result.pattern_vectors, 1u);
+  EXPECT_EQ(result.outcomes, expected);
+}
+
 // A plain fault simulator for combinational circuits in driving order: 64
 // vectors a word, every gate of the list once per word, one fault at a time.
 class PlainCombinational {
