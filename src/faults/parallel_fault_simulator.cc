@@ -225,7 +225,7 @@ void Propagate(PatternFault& c, FaultSite site, const std::uint64_t* lane_words)
   const std::uint32_t stem = site.word < signals ? site.word : kNone;
   if (stem != kNone) {
     StoreFaulty(c, stem, stuck, ~Word{}, lanes, queue);
-  } else {
+  } else if (c.branch_gate[site.word] != kNone) {  // kNone: a gate that stores nothing
     c.queued[c.branch_gate[site.word]] = 1;
     queue.push(c.branch_gate[site.word]);
   }
@@ -339,9 +339,10 @@ class Simulation {
       chunk_inputs.clear();
       chunk_outputs.clear();
       std::size_t count = 0;
-      bool all_defined = true;
+      defined_.clear();
       while (count < std::max<std::size_t>(options.chunk_vectors, 1) && !in.AtEnd()) {
         int c = in.Get();
+        bool all_defined = true;
         for (std::size_t i = 0; i < inputs; ++i) {
           const std::int8_t value =
               c == kEndOfFile ? kUndefined : ValueOfCharacter(static_cast<unsigned char>(c));
@@ -349,28 +350,27 @@ class Simulation {
           chunk_inputs.push_back(value);
           c = in.Get();
         }
+        defined_.push_back(all_defined);
         ++count;
       }
       if (options.stop && *options.stop) {
         result_.stopped = true;
         return;
       }
-      if (patterns_ && all_defined) {
-        RunPatternChunk(chunk_inputs.data(), count, inputs);
-        result_.pattern_vectors += count;
-      } else {
-        if (groups_stale_) Rebuild(inputs);
-        for (std::size_t k = 0; k < count; ++k) {
-          const std::int8_t* vector = chunk_inputs.data() + k * inputs;
-          for (std::size_t i = 0; i < inputs; ++i) {
-            fault_free_[network_.input_signals[i]] = vector[i];
-          }
-          EvaluateCompiled(network_, fault_free_);
-          for (std::uint32_t o : network_.output_signals) chunk_outputs.push_back(fault_free_[o]);
+      // Stretches of 0/1 vectors by patterns, the others by parallel faults.
+      for (std::size_t first = 0; first < count;) {
+        std::size_t end = first;
+        while (end < count && patterns_ && defined_[end]) ++end;
+        if (end > first) {
+          RunPatternStretch(chunk_inputs.data() + first * inputs, end - first, inputs,
+                            result_.vectors + first);
+          result_.pattern_vectors += end - first;
+        } else {
+          while (end < count && !(patterns_ && defined_[end])) ++end;
+          RunFaultStretch(chunk_inputs.data() + first * inputs, end - first, inputs, outputs,
+                          result_.vectors + first, chunk_outputs);
         }
-        for (Group& group : groups_) {
-          RunChunk(group, chunk_inputs.data(), chunk_outputs.data(), count, inputs, outputs);
-        }
+        first = end;
       }
       result_.vectors += count;
       if (options.progress &&
@@ -428,10 +428,12 @@ class Simulation {
     queued_.assign(program_.gates.size(), 0);
   }
 
-  void RunPatternChunk(const std::int8_t* chunk_inputs, std::size_t count, std::size_t inputs) {
+  // `count` vectors after the first `before` of the file, by patterns.
+  void RunPatternStretch(const std::int8_t* chunk_inputs, std::size_t count, std::size_t inputs,
+                         std::uint64_t before) {
     for (std::size_t first = 0; first < count; first += kGroupLanes) {
       RunPatternBlock(chunk_inputs + first * inputs, std::min(kGroupLanes, count - first), inputs,
-                      result_.vectors + first + 1);
+                      before + first + 1);
     }
     last_vector_.assign(chunk_inputs + (count - 1) * inputs, chunk_inputs + count * inputs);
     groups_stale_ = true;
@@ -611,14 +613,32 @@ class Simulation {
     }
   }
 
+  // `count` vectors after the first `before` of the file, by parallel
+  // faults, against the fault-free outputs.
+  void RunFaultStretch(const std::int8_t* chunk_inputs, std::size_t count, std::size_t inputs,
+                       std::size_t outputs, std::uint64_t before,
+                       std::vector<std::int8_t>& fault_free_outputs) {
+    if (groups_stale_) Rebuild(inputs);
+    fault_free_outputs.clear();
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::int8_t* vector = chunk_inputs + k * inputs;
+      for (std::size_t i = 0; i < inputs; ++i) fault_free_[network_.input_signals[i]] = vector[i];
+      EvaluateCompiled(network_, fault_free_);
+      for (std::uint32_t o : network_.output_signals) fault_free_outputs.push_back(fault_free_[o]);
+    }
+    for (Group& group : groups_) {
+      RunChunk(group, chunk_inputs, fault_free_outputs.data(), count, inputs, outputs, before);
+    }
+  }
+
   void RunChunk(Group& group, const std::int8_t* chunk_inputs, const std::int8_t* chunk_outputs,
-                std::size_t count, std::size_t inputs, std::size_t outputs) {
+                std::size_t count, std::size_t inputs, std::size_t outputs, std::uint64_t before) {
     for (std::size_t k = 0; k < count; ++k) {
       bool any_live = false;
       for (std::size_t w = 0; w < W; ++w) any_live |= group.live[w] != 0;
       if (!any_live) return;
       RunVector(group, chunk_inputs + k * inputs, inputs);
-      Compare(group, chunk_outputs + k * outputs, result_.vectors + k + 1);
+      Compare(group, chunk_outputs + k * outputs, before + k + 1);
     }
   }
 
@@ -666,6 +686,7 @@ class Simulation {
   std::vector<std::uint32_t> branch_gate_;           // per branch word: its gate
   Group vectors_, set_, faulty_;  // fault-free lanes of vectors, as set, one fault's words
   std::vector<bool> is_input_;
+  std::vector<bool> defined_;          // per vector of the chunk: every character 0 or 1
   std::vector<std::uint8_t> changed_;  // per word: the faulty words differ
   std::vector<std::uint8_t> queued_;   // per gate of the program
   std::vector<std::uint32_t> touched_;

@@ -267,7 +267,13 @@ TEST(FaultSimulation, StemAndBranchFaultsOnFixedNetworks) {
   const char* const kStale =
       "<input id='A'/><output id='Y'/>\n<gate type='not'>\n<input id='N'/>\n<output id='Y'/>\n"
       "</gate>\n<gate type='not'>\n<input id='A'/>\n<output id='N'/>\n</gate>\n";
+  // The first gate stores nothing: a fault of its input changes nothing.
+  const char* const kSink =
+      "<output id='Y'/>\n<gate type='and'>\n<input id='A'/>\n</gate>\n<gate type='not'>\n"
+      "<input id='A'/>\n<output id='Y'/>\n</gate>\n";
   for (const Case& c : {
+           Case{kSink, "1", {"A", 0, 1}, {FaultStatus::kUndetected, 0}},
+           Case{kSink, "1", {"A", 0, 2}, {FaultStatus::kDetected, 1}},
            Case{kNotChain, "0\n1\n", {"A", 1, 0}, {FaultStatus::kDetected, 1}},
            Case{kNotChain, "1\n", {"A", 0, 1}, {FaultStatus::kDetected, 1}},
            Case{kNotChain, "x\n", {"A", 0, 1}, {FaultStatus::kPossiblyDetected, 1}},
