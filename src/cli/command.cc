@@ -288,7 +288,6 @@ struct Session {
   // Simulates the faults over the run's vectors from the values the tables
   // hold before the run, which reads the vector file again.
   FileStatus SimulateFaultsOf(const RunFiles& files, FaultReport& report) {
-    if (FileStatus error = ChooseFaults(report)) return error;
     report.vector_file = files.vectors;
     TextInput in;
     if (FileStatus error = in.Open(files.vectors)) return error;
@@ -321,9 +320,7 @@ struct Session {
     return std::nullopt;
   }
 
-  FileStatus WriteReport(const FaultReport& report) {
-    OutputFile file;
-    if (FileStatus error = file.Open(faults_path)) return error;
+  FileStatus WriteReport(OutputFile& file, const FaultReport& report) {
     file.Write(faults_format == "text" ? FaultReportText(report) : FaultReportJson(report));
     return file.Close();
   }
@@ -343,8 +340,14 @@ struct Session {
       }
     }
     std::optional<FaultReport> report;
+    OutputFile report_file;
     if (!faults_path.empty()) {
       report.emplace();
+      // A report that cannot be written stops the command before the run;
+      // the fault list and the vector file are known to be readable first.
+      if (FileStatus error = ChooseFaults(*report)) return error;
+      if (FileStatus error = CheckReadable(files.vectors)) return error;
+      if (FileStatus error = report_file.Open(faults_path)) return error;
       if (FileStatus error = SimulateFaultsOf(files, *report)) return error;
       if (CaughtSignal() != 0) return std::nullopt;
     }
@@ -352,7 +355,7 @@ struct Session {
         explain || !vcd_path.empty() ? ObservedRun(files) : TimedRun(files, files.options);
     if (run.error || run.stopped) return run.error;
     if (report) {
-      if (FileStatus error = WriteReport(*report)) return error;
+      if (FileStatus error = WriteReport(report_file, *report)) return error;
     }
     if (expected_path.empty()) return std::nullopt;
     return Check(files, run);

@@ -84,6 +84,10 @@ TEST_F(FaultsCommand, RefusedBeforeAnythingIsWritten) {
   } cases[] = {
       {"-l P --fault-list bad --faults r.json -o out.txt -r v.txt", 1,
        "gatesim: bad:2: no signal of that name in the network\n"},
+      {"-l P --faults nowhere/r.json -o out.txt -r v.txt", 1,
+       "gatesim: nowhere/r.json: No such file or directory\n"},
+      {"-l P --faults r.json -o out.txt -r missing.txt", 1,
+       "gatesim: missing.txt: No such file or directory\n"},
       {"-l P --faults r.json -o out.txt -r fifo", 1,
        "gatesim: fifo: Is the vector file of a run with --faults, which reads it twice, but "
        "standard input, a pipe or a FIFO can be read only once\n"},
