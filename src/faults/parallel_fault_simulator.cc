@@ -626,9 +626,52 @@ class Simulation {
       EvaluateCompiled(network_, fault_free_);
       for (std::uint32_t o : network_.output_signals) fault_free_outputs.push_back(fault_free_[o]);
     }
-    for (Group& group : groups_) {
-      RunChunk(group, chunk_inputs, fault_free_outputs.data(), count, inputs, outputs, before);
+    // A few vectors at a time, so that the faults still to simulate move
+    // into fewer groups soon after the others are detected.
+    constexpr std::size_t kBetweenRepacks = 64;
+    for (std::size_t first = 0; first < count; first += kBetweenRepacks) {
+      const std::size_t n = std::min(kBetweenRepacks, count - first);
+      for (Group& group : groups_) {
+        RunChunk(group, chunk_inputs + first * inputs, fault_free_outputs.data() + first * outputs,
+                 n, inputs, outputs, before + first);
+      }
+      Repack();
     }
+  }
+
+  // Moves the lanes of faults not yet detected, with their values, into as
+  // few groups as they fit, when that saves a group.
+  void Repack() {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> live;  // group, lane
+    for (std::uint32_t g = 0; g < groups_.size(); ++g) {
+      for (std::uint32_t lane = 0; lane < kGroupLanes; ++lane) {
+        if ((groups_[g].live[lane / 64] >> (lane % 64)) & 1) live.emplace_back(g, lane);
+      }
+    }
+    const std::size_t needed = (live.size() + kGroupLanes - 1) / kGroupLanes;
+    if (needed >= groups_.size()) return;
+    std::vector<Group> packed;
+    for (std::size_t first = 0; first < live.size(); first += kGroupLanes) {
+      const std::size_t end = std::min(live.size(), first + kGroupLanes);
+      std::vector<std::uint32_t> faults;
+      for (std::size_t k = first; k < end; ++k) {
+        faults.push_back(groups_[live[k].first].lane_fault[live[k].second]);
+      }
+      Group group = NewGroup(faults);
+      for (std::size_t word = 0; word < program_.words; ++word) {
+        for (std::size_t k = first; k < end; ++k) {
+          const Group& from = groups_[live[k].first];
+          const std::size_t at = word * W + live[k].second / 64, shift = live[k].second % 64;
+          const std::size_t lane = k - first, to = word * W + lane / 64;
+          const std::uint64_t bit = std::uint64_t{1} << (lane % 64);
+          group.value[to] = (group.value[to] & ~bit) | (((from.value[at] >> shift) & 1) * bit);
+          group.defined[to] =
+              (group.defined[to] & ~bit) | (((from.defined[at] >> shift) & 1) * bit);
+        }
+      }
+      packed.push_back(std::move(group));
+    }
+    groups_ = std::move(packed);
   }
 
   void RunChunk(Group& group, const std::int8_t* chunk_inputs, const std::int8_t* chunk_outputs,
