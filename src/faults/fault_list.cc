@@ -68,11 +68,20 @@ std::vector<std::size_t> EquivalentFaults(const NetworkTables& tables,
   std::vector<std::size_t> parent(faults.size());
   std::iota(parent.begin(), parent.end(), std::size_t{0});
   const auto uses = SignalUses(tables);
+  std::map<std::pair<std::string_view, std::uint64_t>, std::size_t> index;  // (name, gate, v)
+  for (std::size_t i = 0; i < faults.size(); ++i) {
+    const auto [at, added] =
+        index.emplace(std::pair<std::string_view, std::uint64_t>(
+                          faults[i].signal, std::uint64_t{faults[i].gate} << 1 | faults[i].stuck),
+                      i);
+    if (!added) parent[i] = at->second;  // a fault listed twice is one class
+  }
   // Levelized: no known gate reads a name that it or a later one drives.
   std::map<std::string_view, std::uint32_t> last_driver;
   for (const auto& [name, use] : uses) {
     if (!use.drivers.empty()) last_driver[name] = use.drivers.back();
   }
+  bool levelized = true;
   std::uint32_t number = 0;
   for (const GateRecord& gate : tables.GateList) {
     ++number;
@@ -81,17 +90,9 @@ std::vector<std::size_t> EquivalentFaults(const NetworkTables& tables,
       if (role != kRoleIn) continue;
       const auto driver = last_driver.find(name);
       if (driver != last_driver.end() && driver->second >= number) {
-        std::vector<std::size_t> own(faults.size());
-        std::iota(own.begin(), own.end(), std::size_t{0});
-        return own;
+        levelized = false;
       }
     }
-  }
-  std::map<std::pair<std::string_view, std::uint64_t>, std::size_t> index;  // (name, gate, v)
-  for (std::size_t i = 0; i < faults.size(); ++i) {
-    index.emplace(std::pair<std::string_view, std::uint64_t>(
-                      faults[i].signal, std::uint64_t{faults[i].gate} << 1 | faults[i].stuck),
-                  i);
   }
   auto find = [&](std::string_view name, std::uint32_t gate, LogicValue v) -> std::size_t {
     const auto at = index.find({name, std::uint64_t{gate} << 1 | static_cast<std::uint64_t>(v)});
@@ -99,6 +100,7 @@ std::vector<std::size_t> EquivalentFaults(const NetworkTables& tables,
   };
   number = 0;
   for (const GateRecord& gate : tables.GateList) {
+    if (!levelized) break;
     ++number;
     const auto type = FindGateType(GateTypeText(gate));
     if (!type) continue;

@@ -126,6 +126,17 @@ TEST(FaultList, ReadsOneFaultALineAndNamesTheFirstBadLine) {
   }
 }
 
+// In a list of one's own, a fault listed twice is one class, and the
+// not gate's input and output faults are one class too.
+TEST(FaultList, ClassesOfAListGiven) {
+  NetworkTables tables;
+  LoadDescriptionText(tables,
+                      "<input id='a b'/><output id='Y'/>\n<gate type='not'>\n<input id='a b'/>\n"
+                      "<output id='Y'/>\n</gate>\n");
+  const std::vector<Fault> faults = {{"Y", 0, 0}, {"Y", 1, 0}, {"a b", 1, 0}, {"Y", 1, 0}};
+  EXPECT_EQ(EquivalentFaults(tables, faults), (std::vector<std::size_t>{0, 1, 0, 1}));
+}
+
 // The outcomes of the fast simulator are serial injection's, fault by fault,
 // on networks with stale reads, loops, several drivers, undefined characters
 // and values left by earlier runs; the list is repeated past 512 faults so
