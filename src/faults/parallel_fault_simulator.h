@@ -4,11 +4,12 @@
 // its inputs are defined, passes until every output is defined or a pass
 // defines nothing new, each lane's values persisting from vector to
 // vector). Exact for every network and every vector file; a lane is dropped
-// once its fault is detected.
+// once its fault is detected, and every 64 vectors the lanes still running
+// move into as few groups as they fit.
 //
 // Where each vector's outputs depend on that vector alone (a network in
-// driving order, one driver per signal, and every
-// character of a stretch of vectors 0 or 1), the stretch goes by patterns
+// driving order, one driver per signal, and every character of a stretch
+// of vectors 0 or 1), the stretch goes by patterns
 // instead: 512 vectors in the lanes, fault-free once, then one fault at a
 // time through the gates its changes reach, dropped once detected.
 //
