@@ -329,10 +329,11 @@ class Simulation {
   }
 
   void Run(TextInput& in, const FaultSimulationOptions& options) {
+    progress_ = &options.progress;
     const std::size_t inputs = network_.input_signals.size();
     const std::size_t outputs = network_.output_signals.size();
     std::vector<std::int8_t> chunk_inputs, chunk_outputs;
-    auto last_told = std::chrono::steady_clock::now();
+    told_ = std::chrono::steady_clock::now();
     in.StopWhen(options.stop);
     while (!in.AtEnd()) {
       // A chunk of vectors and their fault-free outputs.
@@ -373,11 +374,7 @@ class Simulation {
         first = end;
       }
       result_.vectors += count;
-      if (options.progress &&
-          std::chrono::steady_clock::now() - last_told > std::chrono::milliseconds(100)) {
-        last_told = std::chrono::steady_clock::now();
-        options.progress(Progress());
-      }
+      Tell(result_.vectors);
     }
   }
 
@@ -434,6 +431,7 @@ class Simulation {
     for (std::size_t first = 0; first < count; first += kGroupLanes) {
       RunPatternBlock(chunk_inputs + first * inputs, std::min(kGroupLanes, count - first), inputs,
                       before + first + 1);
+      Tell(before + std::min(count, first + kGroupLanes));
     }
     last_vector_.assign(chunk_inputs + (count - 1) * inputs, chunk_inputs + count * inputs);
     groups_stale_ = true;
@@ -531,6 +529,18 @@ class Simulation {
     groups_ = std::move(rebuilt);
     if (last_vector_.empty()) return;
     for (Group& group : groups_) RunVector(group, last_vector_.data(), inputs);
+  }
+
+  // Tells the progress sink how far the simulation is, at most every
+  // tenth of a second; `vectors` have been read.
+  void Tell(std::uint64_t vectors) {
+    if (!*progress_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - told_ < std::chrono::milliseconds(100)) return;
+    told_ = now;
+    FaultSimulationProgress progress = Progress();
+    progress.vectors = vectors;
+    (*progress_)(progress);
   }
 
   FaultSimulationProgress Progress() const {
@@ -636,6 +646,7 @@ class Simulation {
                  n, inputs, outputs, before + first);
       }
       Repack();
+      Tell(before + first + n);
     }
   }
 
@@ -729,7 +740,9 @@ class Simulation {
   std::vector<std::uint32_t> branch_gate_;           // per branch word: its gate
   Group vectors_, set_, faulty_;  // fault-free lanes of vectors, as set, one fault's words
   std::vector<bool> is_input_;
-  std::vector<bool> defined_;          // per vector of the chunk: every character 0 or 1
+  std::vector<bool> defined_;  // per vector of the chunk: every character 0 or 1
+  const std::function<void(const FaultSimulationProgress&)>* progress_ = nullptr;
+  std::chrono::steady_clock::time_point told_;
   std::vector<std::uint8_t> changed_;  // per word: the faulty words differ
   std::vector<std::uint8_t> queued_;   // per gate of the program
   std::vector<std::uint32_t> touched_;
