@@ -4,7 +4,6 @@
 #include <cstring>
 #include <functional>
 #include <map>
-#include <queue>
 #include <unordered_map>
 
 #include "engine/compiled_evaluation.h"
@@ -187,11 +186,34 @@ struct PatternFault {
   const std::vector<bool>& is_input;
   Group& faulty;
   std::vector<std::uint8_t>& changed;  // per word
-  std::vector<std::uint8_t>& queued;   // per gate of the program
+  std::vector<std::uint64_t>& queued;  // a bit per gate of the program: due
   std::vector<std::uint32_t>& touched;
 };
 
-using GateQueue = std::priority_queue<std::uint32_t, std::vector<std::uint32_t>, std::greater<>>;
+// The gates due, in list order: a bit per gate, taken lowest first. Every
+// gate due comes after the one being evaluated (readers come after their
+// drivers), so the search only moves forward.
+class GateQueue {
+ public:
+  explicit GateQueue(std::vector<std::uint64_t>& bits) : bits_(bits) {}
+  void Push(std::uint32_t gate) {
+    bits_[gate / 64] |= std::uint64_t{1} << (gate % 64);
+    if (gate / 64 < at_) at_ = gate / 64;
+  }
+  // The lowest gate due, taken off; false when none is.
+  bool Pop(std::uint32_t& gate) {
+    while (at_ < bits_.size() && bits_[at_] == 0) ++at_;
+    if (at_ == bits_.size()) return false;
+    const int bit = __builtin_ctzll(bits_[at_]);
+    bits_[at_] &= bits_[at_] - 1;
+    gate = static_cast<std::uint32_t>(at_ * 64 + static_cast<std::size_t>(bit));
+    return true;
+  }
+
+ private:
+  std::vector<std::uint64_t>& bits_;
+  std::size_t at_ = 0;
+};
 
 // Keeps the faulty words of `signal`; where they differ from the
 // fault-free ones, its readers are due.
@@ -209,7 +231,7 @@ using GateQueue = std::priority_queue<std::uint32_t, std::vector<std::uint32_t>,
   c.changed[signal] = 1;
   c.touched.push_back(signal);
   for (std::uint32_t reader : c.readers[signal]) {
-    if (!c.queued[reader]) c.queued[reader] = 1, queue.push(reader);
+    queue.Push(reader);
   }
 }
 
@@ -221,20 +243,17 @@ void Propagate(PatternFault& c, FaultSite site, const std::uint64_t* lane_words)
   LoadLanes<W>(lanes, lane_words);
   const auto signals = static_cast<std::uint32_t>(c.network.signal_count());
   const Word stuck = site.stuck == 1 ? ~Word{} : Word{};
-  GateQueue queue;
+  GateQueue queue(c.queued);
   const std::uint32_t stem = site.word < signals ? site.word : kNone;
   if (stem != kNone) {
     StoreFaulty(c, stem, stuck, ~Word{}, lanes, queue);
   } else if (c.branch_gate[site.word] != kNone) {  // kNone: a gate that stores nothing
-    c.queued[c.branch_gate[site.word]] = 1;
-    queue.push(c.branch_gate[site.word]);
+    queue.Push(c.branch_gate[site.word]);
   }
   std::uint64_t* values = c.faulty.value.data();
   std::uint64_t* defined = c.faulty.defined.data();
-  while (!queue.empty()) {
-    const FaultProgram::Gate& gate = c.program.gates[queue.top()];
-    c.queued[queue.top()] = 0;
-    queue.pop();
+  for (std::uint32_t due = 0; queue.Pop(due);) {
+    const FaultProgram::Gate& gate = c.program.gates[due];
     for (std::uint32_t i = gate.branches_begin; i < gate.branches_end; ++i) {
       const FaultProgram::Branch& branch = c.program.branches[i];
       const Group& from = c.changed[branch.signal] ? c.faulty : c.vectors;
@@ -422,7 +441,7 @@ class Simulation {
     set_ = NewGroup({});
     faulty_ = NewGroup({});
     changed_.assign(program_.words, 0);
-    queued_.assign(program_.gates.size(), 0);
+    queued_.assign((program_.gates.size() + 63) / 64, 0);
   }
 
   // `count` vectors after the first `before` of the file, by patterns.
@@ -744,7 +763,7 @@ class Simulation {
   const std::function<void(const FaultSimulationProgress&)>* progress_ = nullptr;
   std::chrono::steady_clock::time_point told_;
   std::vector<std::uint8_t> changed_;  // per word: the faulty words differ
-  std::vector<std::uint8_t> queued_;   // per gate of the program
+  std::vector<std::uint64_t> queued_;  // a bit per gate of the program
   std::vector<std::uint32_t> touched_;
 };
 
