@@ -21,10 +21,14 @@
 #include "diagnostics/run_warnings.h"
 #include "diagnostics/undefined_explainer.h"
 #include "diagnostics/vcd_writer.h"
+#include "faults/fault_list.h"
+#include "faults/fault_report.h"
+#include "faults/parallel_fault_simulator.h"
 #include "import/circuit_import.h"
 #include "import/vector_writer.h"
 #include "io/file_identity.h"
 #include "io/input_file.h"
+#include "io/output_file.h"
 #include "io/quoting.h"
 #include "io/stream_names.h"
 #include "io/text_input.h"
@@ -125,6 +129,10 @@ struct Session {
   std::string reference_format = kDefaultFormat;  // of the reference settings that follow
   std::unique_ptr<NetworkTables> reference;       // loaded on first use
   TestReport* report = nullptr;                   // collects what tests find, when asked for
+  std::string faults_path;                        // empty: no fault simulation
+  std::string faults_format = kDefaultFaultsFormat;
+  std::string fault_list_path;  // empty: every fault
+  std::string fault_shard;      // empty: the whole list
 
   FileStatus Import(const std::string& file) {
     std::vector<ImportWarning> found;  // asked for with -W only
@@ -353,6 +361,32 @@ struct Session {
     return std::nullopt;
   }
 
+  // The faults of the next report: the list file's or every fault, then
+  // the shard's share.
+  FileStatus ChooseFaults(FaultReport& report) {
+    std::vector<Fault> all;
+    if (!fault_list_path.empty()) {
+      std::string text;
+      if (FileStatus error = ReadTextFile(fault_list_path, text)) return error;
+      FaultListError bad;
+      if (!ReadFaultList(text, tables, all, bad)) {
+        return FileError{QuoteFileName(fault_list_path) + ":" + std::to_string(bad.line),
+                         bad.reason, true};
+      }
+    } else {
+      all = FullFaultList(tables);
+    }
+    const std::vector<std::size_t> first = EquivalentFaults(tables, all);
+    std::uint64_t index = 0, count = 1;
+    if (!fault_shard.empty()) ParseFaultShard(fault_shard, index, count);
+    report.shard = fault_shard;
+    for (std::size_t f = index; f < all.size(); f += count) {
+      report.faults.push_back(all[f]);
+      report.first_of_class.push_back(first[f] == f);
+    }
+    return std::nullopt;
+  }
+
   // The table of a --test, read for the network loaded now.
   FileStatus ReadTable(const std::string& table_file, TestTable& table) {
     const bool from_stdin = table_file == kStdioArgument;
@@ -474,6 +508,46 @@ struct Session {
     return std::nullopt;
   }
 
+  // Simulates the faults over the run's vectors from the values the tables
+  // hold before the run, which reads the vector file again.
+  FileStatus SimulateFaultsOf(const RunFiles& files, FaultReport& report) {
+    report.vector_file = files.vectors;
+    TextInput in;
+    if (FileStatus error = in.Open(files.vectors)) return error;
+    InterruptGuard interruptible;
+    ProgressDisplay progress(err, show_progress);
+    const ProgressSink sink = progress.Sink();
+    FaultSimulationOptions options;
+    options.stop = InterruptGuard::Flag();
+    if (sink) {
+      options.progress = [&sink](const FaultSimulationProgress& done) {
+        RunCounts counts;
+        counts.vectors = done.vectors;
+        sink(counts);
+      };
+    }
+    const auto start = std::chrono::steady_clock::now();
+    FaultSimulationResult result = SimulateFaults(tables, in, report.faults, options);
+    const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+    progress.Clear();
+    if (in.Error()) return in.Error();
+    report.outcomes = std::move(result.outcomes);
+    report.vectors = result.vectors;
+    if (stats) {
+      report.seconds = seconds.count();
+      std::fprintf(err, "gatesim: %s: %zu faults over %llu vectors in %.3f s (%.0f faults/s)\n",
+                   QuoteFileName(files.vectors).c_str(), report.faults.size(),
+                   static_cast<unsigned long long>(report.vectors), seconds.count(),
+                   seconds.count() > 0 ? report.faults.size() / seconds.count() : 0.0);
+    }
+    return std::nullopt;
+  }
+
+  FileStatus WriteReport(OutputFile& file, const FaultReport& report) {
+    file.Write(faults_format == "text" ? FaultReportText(report) : FaultReportJson(report));
+    return file.Close();
+  }
+
   FileStatus Run(const std::string& vector_file) {
     RunFiles files = Resolve(vector_file);
     // The expected file is known to be there before the output file is
@@ -488,9 +562,25 @@ struct Session {
                          "Is not a regular file, which --expect needs to read the output back"};
       }
     }
+    std::optional<FaultReport> report;
+    OutputFile report_file;
+    if (!faults_path.empty()) {
+      report.emplace();
+      // A report that cannot be written stops the command before the run;
+      // the fault list and the vector file are known to be readable first.
+      if (FileStatus error = ChooseFaults(*report)) return error;
+      if (FileStatus error = CheckReadable(files.vectors)) return error;
+      if (FileStatus error = report_file.Open(faults_path)) return error;
+      if (FileStatus error = SimulateFaultsOf(files, *report)) return error;
+      if (CaughtSignal() != 0) return std::nullopt;
+    }
     RunResult run =
         explain || !vcd_path.empty() ? ObservedRun(files) : TimedRun(files, files.options);
-    if (run.error || run.stopped || expected_path.empty()) return run.error;
+    if (run.error || run.stopped) return run.error;
+    if (report) {
+      if (FileStatus error = WriteReport(report_file, *report)) return error;
+    }
+    if (expected_path.empty()) return std::nullopt;
     return Check(files, run);
   }
 
@@ -542,6 +632,18 @@ struct Session {
       case Action::Kind::kReferenceFormat:
         reference_format = action.file;
         return std::nullopt;
+      case Action::Kind::kFaults:
+        faults_path = action.file;
+        return std::nullopt;
+      case Action::Kind::kFaultsFormat:
+        faults_format = action.file;
+        return std::nullopt;
+      case Action::Kind::kFaultList:
+        fault_list_path = action.file;
+        return std::nullopt;
+      case Action::Kind::kFaultShard:
+        fault_shard = action.file;
+        return std::nullopt;
       case Action::Kind::kDump:
         out_closed = false;  // the dump is not a copy: its reader must take it
         return WriteDump();
@@ -563,6 +665,10 @@ bool ReadsTables(const Action& action) {
     case Action::Kind::kSeed:
     case Action::Kind::kReference:
     case Action::Kind::kReferenceFormat:
+    case Action::Kind::kFaults:
+    case Action::Kind::kFaultsFormat:
+    case Action::Kind::kFaultList:
+    case Action::Kind::kFaultShard:
       return false;
     default:
       return true;

@@ -40,9 +40,16 @@ vector file to run, even one that starts with "-".
 
 No run, no vector write (--random-vectors, --exhaustive-vectors) and no dump
 writes a file that it or an earlier action reads (a description, a circuit, a
-vector file or an expected file), and a run's output, VCD and expected files
-are three different files; a command that would is refused before anything
-is written (exit status 1).
+vector file, an expected file or a fault list), and a run's output, VCD,
+expected and fault report files are different files; a command that would is
+refused before anything is written (exit status 1).
+
+Fault reports (--faults): every stuck-at fault NAME/0, NAME/1 and, where a
+name has several readers, NAME/0@G, NAME/1@G (G the reading gate's number),
+simulated over the run's vectors from the values before the run: detected,
+possibly detected (one side -1) or undetected, with the first vector. The
+vector file is read twice, so it cannot be a pipe. The JSON reports of
+--fault-shard merge with scripts/merge_fault_reports.py of the source tree.
 
 Expected outputs (--expect): each line holds one entry per output, "0", "1",
 "-1" or "x" (any value); each mismatch is reported on standard error with the
@@ -139,6 +146,7 @@ struct ActionOptions {
   std::vector<std::string> imports, formats, random_files, exhaustive_files, counts, seeds;
   std::vector<std::string> tests, references, reference_formats, random_tests;
   std::vector<std::string> reports, report_formats;  // for the whole command: the last counts
+  std::vector<std::string> faults, faults_formats, fault_lists, fault_shards;
 };
 
 CLI::Option* AddFileOption(CLI::App& app, const std::string& names, std::vector<std::string>& into,
@@ -207,6 +215,22 @@ void DeclareTestOptions(CLI::App& app, ActionOptions& actions) {
                  "the format of --report: junit (the default) or json");
 }
 
+void DeclareFaultOptions(CLI::App& app, ActionOptions& actions) {
+  auto& kinds = actions.kinds;
+  kinds[AddFileOption(app, "--faults", actions.faults,
+                      "the runs that follow also simulate stuck-at faults and write a report to "
+                      "FILE ('' turns it off)")] = Action::Kind::kFaults;
+  kinds[AddValueOption(app, "--faults-format", actions.faults_formats, "NAME",
+                       "the form of the fault reports that follow: json (the default) or text")] =
+      Action::Kind::kFaultsFormat;
+  kinds[AddFileOption(app, "--fault-list", actions.fault_lists,
+                      "the faults of the fault reports that follow, one a line, instead of every "
+                      "fault ('' for every fault)")] = Action::Kind::kFaultList;
+  kinds[AddValueOption(app, "--fault-shard", actions.fault_shards, "K/N",
+                       "the fault reports that follow take every N-th fault of the list, from "
+                       "the K-th (counted from 0)")] = Action::Kind::kFaultShard;
+}
+
 void DeclareOptions(CLI::App& app, CommandLine& command, ActionOptions& actions) {
   app.formatter(std::make_shared<GatesimFormatter>());
   app.set_help_flag("-h,--help", "print this help and exit");
@@ -240,6 +264,7 @@ void DeclareOptions(CLI::App& app, CommandLine& command, ActionOptions& actions)
                       "--quiet, the same lines on standard output")] = Action::Kind::kRun;
   DeclareTestOptions(app, actions);
   DeclareVectorFileOptions(app, actions);
+  DeclareFaultOptions(app, actions);
   kinds[app.add_flag("-d,--dump")
             ->description("print the tables on standard output as one JSON object")] =
       Action::Kind::kDump;
@@ -297,6 +322,14 @@ const char* LongName(Action::Kind kind) {
       return "--test-all";
     case Action::Kind::kTestRandom:
       return "--test-random";
+    case Action::Kind::kFaults:
+      return "--faults";
+    case Action::Kind::kFaultsFormat:
+      return "--faults-format";
+    case Action::Kind::kFaultList:
+      return "--fault-list";
+    case Action::Kind::kFaultShard:
+      return "--fault-shard";
   }
   return "";
 }
@@ -362,13 +395,22 @@ std::string CheckSettingsApply(const std::vector<Action>& actions) {
       {Kind::kOutput, Kind::kRun, "no run"},
       {Kind::kExpect, Kind::kRun, "no run"},
       {Kind::kVcd, Kind::kRun, "no run"},
+      {Kind::kFaults, Kind::kRun, "no run"},
+      {Kind::kFaultsFormat, Kind::kRun, "no run"},
+      {Kind::kFaultList, Kind::kRun, "no run"},
+      {Kind::kFaultShard, Kind::kRun, "no run"},
       {Kind::kFormat, Kind::kImport, "no import"},
       {Kind::kCount, Kind::kRandomVectors, "no vector write"},
       {Kind::kSeed, Kind::kRandomVectors, "no vector write"},
       {Kind::kReference, Kind::kTest, "no test"},
       {Kind::kReferenceFormat, Kind::kTest, "no test"},
   };
-  // What else an action of the rule counts as.
+  // What else an action of the rule counts as. Fault reports go with runs
+  // of vector files only.
+  auto is_fault_setting = [](Kind setting) {
+    return setting == Kind::kFaults || setting == Kind::kFaultsFormat ||
+           setting == Kind::kFaultList || setting == Kind::kFaultShard;
+  };
   auto also = [](Kind rule_action, Kind kind) {
     switch (rule_action) {
       case Kind::kRun:
@@ -384,10 +426,12 @@ std::string CheckSettingsApply(const std::vector<Action>& actions) {
   for (const Applies& rule : kApplies) {
     // A test's rows are a run: the run settings apply to it too, and --seed
     // to --test-random. The message names the others when the command has them.
+    const bool runs_only = is_fault_setting(rule.setting);
     std::string last = LongName(rule.action);
     for (Kind kind : {Kind::kTest, Kind::kTestAll, Kind::kTestRandom}) {
-      if (also(rule.action, kind) && std::any_of(actions.begin(), actions.end(),
-                                                 [&](const Action& a) { return a.kind == kind; })) {
+      if (!runs_only && also(rule.action, kind) &&
+          std::any_of(actions.begin(), actions.end(),
+                      [&](const Action& a) { return a.kind == kind; })) {
         last += std::string(", ") + LongName(kind);
       }
     }
@@ -395,16 +439,50 @@ std::string CheckSettingsApply(const std::vector<Action>& actions) {
       last.replace(comma, 2, " or ");
     }
     auto last_use = std::find_if(actions.rbegin(), actions.rend(), [&](const Action& a) {
-      return a.kind == rule.action || also(rule.action, a.kind);
+      return a.kind == rule.action || (!runs_only && also(rule.action, a.kind));
     });
     for (auto after = actions.rbegin(); after != last_use; ++after) {
       if (after->kind != rule.setting) continue;
-      // Output, expected, VCD and reference files are file names; the
-      // others values.
-      const bool file = rule.action == Kind::kRun || after->kind == Kind::kReference;
+      // Output, expected, VCD, reference, report and fault list files are
+      // file names; the others values.
+      const bool file = (rule.action == Kind::kRun && after->kind != Kind::kFaultsFormat &&
+                         after->kind != Kind::kFaultShard) ||
+                        after->kind == Kind::kReference;
       return std::string(LongName(after->kind)) + " " +
              (file ? QuoteFileName(after->file) : QuoteName(after->file)) +
              " stands after the last " + last + " and applies to " + rule.none;
+    }
+  }
+  return {};
+}
+
+// Fault settings: a known report form, a shard K/N, and files, not
+// standard input or output.
+std::string CheckFaultSettings(const std::vector<Action>& actions) {
+  for (const Action& action : actions) {
+    switch (action.kind) {
+      case Action::Kind::kFaults:
+      case Action::Kind::kFaultList:
+        if (action.file == "-") {
+          return std::string(LongName(action.kind)) + " cannot be '-' (standard input or output)";
+        }
+        break;
+      case Action::Kind::kFaultsFormat:
+        if (action.file != "json" && action.file != "text") {
+          return "invalid argument " + QuoteName(action.file) +
+                 " for '--faults-format' (json or text)";
+        }
+        break;
+      case Action::Kind::kFaultShard: {
+        std::uint64_t index = 0, count = 0;
+        if (!ParseFaultShard(action.file, index, count)) {
+          return "--fault-shard " + QuoteName(action.file) +
+                 " is not K/N with whole numbers K < N (0/4 to 3/4, say)";
+        }
+        break;
+      }
+      default:
+        break;
     }
   }
   return {};
@@ -415,6 +493,7 @@ std::string CheckSettingsApply(const std::vector<Action>& actions) {
 std::string CheckActions(const std::vector<Action>& actions) {
   if (actions.empty()) return "no action given";
   if (std::string problem = CheckImportSettings(actions); !problem.empty()) return problem;
+  if (std::string problem = CheckFaultSettings(actions); !problem.empty()) return problem;
   if (std::string problem = CheckSettingsApply(actions); !problem.empty()) return problem;
   std::string output, expected, reference;
   for (const Action& action : actions) {
@@ -516,6 +595,13 @@ bool ParseWholeNumber(const std::string& text, std::uint64_t& value) {
   if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   return error == std::errc() && end == text.data() + text.size();
+}
+
+bool ParseFaultShard(const std::string& text, std::uint64_t& index, std::uint64_t& count) {
+  const std::size_t slash = text.find('/');
+  if (slash == std::string::npos) return false;
+  return ParseWholeNumber(text.substr(0, slash), index) &&
+         ParseWholeNumber(text.substr(slash + 1), count) && index < count;
 }
 
 ParseOutcome ParseCommandLine(int argc, const char* const* argv) {

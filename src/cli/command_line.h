@@ -28,6 +28,10 @@ struct Action {
     kReferenceFormat,    // file: "description", "bench", "aiger", "blif" or "auto"
     kTestAll,            // file empty: every value of the inputs shared with the reference
     kTestRandom,         // file: the number of random rows to compare with the reference
+    kFaults,             // file: the fault report of the runs after it ('' for none)
+    kFaultsFormat,       // file: "json" or "text", the form of the reports after it
+    kFaultList,          // file: the faults of the runs after it ('' for the full list)
+    kFaultShard,         // file: "K/N", the share of the fault list the runs after it take
   };
   Kind kind;
   std::string file;  // empty for kDump, kTestAll; empty for kExpect, kVcd, kReference turns
@@ -39,6 +43,10 @@ inline constexpr const char* kDefaultFormat = "auto";
 inline constexpr const char* kDescriptionFormat = "description";
 inline constexpr std::uint64_t kDefaultVectorCount = 1000;
 inline constexpr std::uint64_t kDefaultSeed = 1;
+inline constexpr const char* kDefaultFaultsFormat = "json";
+
+// "K/N" with K < N, both whole numbers, N at least 1; false otherwise.
+bool ParseFaultShard(const std::string& text, std::uint64_t& index, std::uint64_t& count);
 
 struct CommandLine {
   bool quiet = false;

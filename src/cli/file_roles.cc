@@ -66,6 +66,12 @@ class RoleWalk {
       case Action::Kind::kVcd:
         vcd_ = action.file;
         return std::nullopt;
+      case Action::Kind::kFaults:
+        faults_ = action.file;
+        return std::nullopt;
+      case Action::Kind::kFaultList:
+        fault_list_ = action.file;
+        return std::nullopt;
       case Action::Kind::kRandomVectors:
       case Action::Kind::kExhaustiveVectors:
         return FindClash({{"vector file written", action.file, IdentifyPath(action.file)}}, read_);
@@ -118,15 +124,29 @@ class RoleWalk {
       written.push_back({"output file", output_, IdentifyPath(output_)});
     }
     if (!vcd_.empty()) written.push_back({"VCD file", vcd_, IdentifyPath(vcd_)});
+    // Fault reports go with runs of vector files, not with tests.
+    const bool faults = !faults_.empty() && role == "vector file";
+    if (faults) written.push_back({"fault report", faults_, IdentifyPath(faults_)});
     if (streams_.copy && output_ != kStdioArgument) {
       written.push_back({"copy on standard output", std::string(kStandardOutput), streams_.output});
     }
     std::vector<RoleFile> read;
     if (!role.empty()) read.push_back(Reading(role, vector_file));
     if (!expected_.empty()) read.push_back(Reading("expected file", expected_));
+    if (faults) {
+      // The fault simulation reads the vectors before the run does.
+      if (read[0].identity.is_pipe || vector_file == kStdioArgument) {
+        return FileError{read[0].name,
+                         "Is the vector file of a run with --faults, which reads it twice, but "
+                         "standard input, a pipe or a FIFO can be read only once"};
+      }
+      if (!fault_list_.empty()) read.push_back(Reading("fault list", fault_list_));
+    }
     const std::size_t own = read.size();
-    if (own > 1 && !role.empty()) {
-      if (std::optional<FileError> twice = FindSecondReading(read[1], {read[0]})) return twice;
+    for (std::size_t i = 1; i < own; ++i) {
+      const std::vector<RoleFile> before(read.begin(),
+                                         read.begin() + static_cast<std::ptrdiff_t>(i));
+      if (std::optional<FileError> twice = FindSecondReading(read[i], before)) return twice;
     }
     for (std::size_t i = 0; i < own; ++i) {
       if (std::optional<FileError> twice = FindSecondReading(read[i], read_)) return twice;
@@ -145,8 +165,10 @@ class RoleWalk {
   std::vector<RoleFile> written_;  // by the runs so far
   std::vector<RoleFile> read_;     // by the actions so far
   std::string output_ = kDefaultOutputFile;
-  std::string expected_;  // empty: no check
-  std::string vcd_;       // empty: no waveform
+  std::string expected_;    // empty: no check
+  std::string vcd_;         // empty: no waveform
+  std::string faults_;      // empty: no fault report
+  std::string fault_list_;  // empty: every fault
 };
 
 }  // namespace

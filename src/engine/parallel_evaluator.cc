@@ -56,62 +56,11 @@ bool ParallelEvaluator::Prepare(const std::vector<std::int8_t>& values) {
                     liveness_.read_from_vector[input.signal];
     if (input.checked) checked_positions_.push_back(input.position);
   }
-  if (two_valued_ok_) BuildProgram(liveness_.live);
+  if (two_valued_ok_) {
+    two_valued_program_.Build(net, liveness_, {{extra_.zeros, extra_.ones, extra_.fold}, discard_},
+                              stride_);
+  }
   ResetWords(values, liveness_.dynamic);
-  return true;
-}
-
-void ParallelEvaluator::BuildProgram(const std::vector<bool>& live) {
-  const CompiledNetwork& net = network_;
-  steps_.clear();
-  // Per signal, the step that last stored a live gate's result into it.
-  std::vector<std::uint32_t> result_step(net.signal_count(), kNoStep);
-  const std::uint32_t* pins = net.pins.data();
-  for (std::size_t g = 0; g < net.gate_count(); ++g) {
-    if (!live[g]) continue;
-    const std::uint32_t* inputs = pins + net.pin_begin[g];
-    const std::uint32_t* outputs = pins + net.out_begin[g];
-    const std::size_t input_count = net.out_begin[g] - net.pin_begin[g];
-    const std::size_t output_count = net.pin_begin[g + 1] - net.out_begin[g];
-    if (FoldsIntoItsInputsStep(net.gate_types[g], inputs, input_count, outputs, output_count,
-                               result_step)) {
-      continue;
-    }
-    AddGate(net.gate_types[g], inputs, input_count, outputs, output_count);
-    // The first output takes the result; the others copy it in steps of
-    // their own.
-    for (std::size_t i = 0; i < output_count; ++i) {
-      result_step[outputs[i]] =
-          i == 0 ? static_cast<std::uint32_t>(steps_.size() - output_count) : kNoStep;
-    }
-  }
-  // From signal indices to where their words start.
-  const auto stride = static_cast<std::uint32_t>(stride_);
-  for (Step& step : steps_) {
-    step.a *= stride, step.b *= stride, step.out *= stride, step.inverted *= stride;
-  }
-}
-
-// A "not" of one input and one output stores, in the step that last stored
-// its input, the inverse of that step's result, instead of a step of its
-// own. Done only where nothing can tell: the input keeps that value up to
-// the "not", and the output has only this driver and is no input name, so
-// no gate reads it before this one (that would be a stale read, which rules
-// blocks out).
-bool ParallelEvaluator::FoldsIntoItsInputsStep(GateType type, const std::uint32_t* inputs,
-                                               std::size_t input_count,
-                                               const std::uint32_t* outputs,
-                                               std::size_t output_count,
-                                               const std::vector<std::uint32_t>& result_step) {
-  if (type != GateType::kNot || input_count != 1 || output_count != 1) return false;
-  const std::uint32_t in = inputs[0], out = outputs[0];
-  if (in == out || result_step[in] == kNoStep || liveness_.live_drivers[out] != 1 ||
-      liveness_.is_input[out]) {
-    return false;
-  }
-  Step& step = steps_[result_step[in]];
-  if (step.inverted != discard_) return false;
-  step.inverted = out;
   return true;
 }
 
@@ -133,33 +82,6 @@ void ParallelEvaluator::ResetWords(const std::vector<std::int8_t>& values,
   }
   defined_stale_ = false;
   words_used_ = 1;
-}
-
-void ParallelEvaluator::AddGate(GateType type, const std::uint32_t* inputs, std::size_t input_count,
-                                const std::uint32_t* outputs, std::size_t output_count) {
-  if (output_count == 0) return;
-  // and, or and xor fold pairwise; "not" (NAND) folds as and until its last
-  // step.
-  const GateType fold = type == GateType::kNot ? GateType::kAnd : type;
-  if (input_count == 0) {
-    // The value of a gate without inputs: and 1, the others 0.
-    std::uint32_t constant = type == GateType::kAnd ? extra_.ones : extra_.zeros;
-    steps_.push_back({constant, constant, outputs[0], discard_, GateType::kAnd});
-  } else if (input_count == 1) {
-    // x op x is x for and and or (and ~x for NAND); xor needs x ^ 0.
-    std::uint32_t other = type == GateType::kXor ? extra_.zeros : inputs[0];
-    steps_.push_back({inputs[0], other, outputs[0], discard_, type});
-  } else {
-    std::uint32_t folded = inputs[0];
-    for (std::size_t i = 1; i + 1 < input_count; ++i) {
-      steps_.push_back({folded, inputs[i], extra_.fold, discard_, fold});
-      folded = extra_.fold;
-    }
-    steps_.push_back({folded, inputs[input_count - 1], outputs[0], discard_, type});
-  }
-  for (std::size_t i = 1; i < output_count; ++i) {
-    steps_.push_back({outputs[0], outputs[0], outputs[i], discard_, GateType::kAnd});
-  }
 }
 
 // Whether every character that decides, in the decoded block, is "0" or
@@ -207,45 +129,9 @@ void ParallelEvaluator::SetInputWords(bool with_definedness) {
   }
 }
 
-namespace {
-
-template <std::size_t W, typename Step>
-[[gnu::always_inline]] inline void RunTwoValued(const Step* steps, std::size_t count,
-                                                std::uint64_t* words) {
-  for (std::size_t i = 0; i < count; ++i) {
-    const Step& step = steps[i];
-    Lanes<W> a, b, result;
-    LoadLanes<W>(a, words + step.a);
-    LoadLanes<W>(b, words + step.b);
-    ApplyLanes<W>(result, MasksOf(step.type), a, b);
-    StoreLanes<W>(words + step.out, result);
-    // A step without a folded "not" stores this into a word nothing reads.
-    const Lanes<W> inverted = ~result;
-    StoreLanes<W>(words + step.inverted, inverted);
-  }
-}
-
-}  // namespace
-
-// Compiled for each instruction set, each block width.
-GATESIM_TARGET_CLONES
-void ParallelEvaluator::RunTwoValuedWide(const Step* steps, std::size_t count, std::uint64_t* words,
-                                         std::size_t block_words) {
-  switch (block_words) {
-    case 1:
-      return RunTwoValued<1>(steps, count, words);
-    case 2:
-      return RunTwoValued<2>(steps, count, words);
-    case 4:
-      return RunTwoValued<4>(steps, count, words);
-    default:
-      return RunTwoValued<kMaxWords>(steps, count, words);
-  }
-}
-
 void ParallelEvaluator::EvaluateTwoValued() {
   SetInputWords(false);
-  RunTwoValuedWide(steps_.data(), steps_.size(), words_.data(), words_used_);
+  two_valued_program_.Run(words_.data(), words_used_);
   three_valued_ = false;
   defined_stale_ = true;
   std::fill_n(second_pass_, kMaxWords, 0);

@@ -56,6 +56,7 @@
 #include "engine/compiled_network.h"
 #include "engine/lane_words.h"
 #include "engine/three_valued_program.h"
+#include "engine/two_valued_program.h"
 
 namespace gatesim {
 
@@ -116,29 +117,7 @@ class ParallelEvaluator {
   void SetInputWords(bool with_definedness);
   void FormatColumns();
   void FormatLanes();
-  void BuildProgram(const std::vector<bool>& live);
   void ResetWords(const std::vector<std::int8_t>& values, const std::vector<bool>& dynamic);
-
-  // One step of the two-valued program: words[out] = rule(words[a], words[b])
-  // and words[inverted] = ~words[out] (where each signal's words start:
-  // built as signal indices, then multiplied by stride_).
-  // Every live gate becomes one or more steps: gates of more inputs fold
-  // through a scratch word, gates of one or no input read a constant word,
-  // further outputs copy the first. A "not" of the value a step just
-  // computed becomes that step's `inverted` where nothing can tell the
-  // difference; elsewhere `inverted` is discard_.
-  struct Step {
-    std::uint32_t a, b, out, inverted;
-    GateType type;
-  };
-  static constexpr std::uint32_t kNoStep = UINT32_MAX;
-  void AddGate(GateType type, const std::uint32_t* inputs, std::size_t input_count,
-               const std::uint32_t* outputs, std::size_t output_count);
-  bool FoldsIntoItsInputsStep(GateType type, const std::uint32_t* inputs, std::size_t input_count,
-                              const std::uint32_t* outputs, std::size_t output_count,
-                              const std::vector<std::uint32_t>& result_step);
-  static void RunTwoValuedWide(const Step* steps, std::size_t count, std::uint64_t* words,
-                               std::size_t block_words);
 
   const CompiledNetwork& network_;
   // Per signal stride_ value words, then the same for all zeros, all ones,
@@ -149,7 +128,7 @@ class ParallelEvaluator {
   std::size_t defined_at_ = 0;
   ThreeValuedProgram::Words extra_{};
   std::uint32_t discard_ = 0;  // a signal's worth of words that nothing reads
-  std::vector<Step> steps_;
+  TwoValuedProgram two_valued_program_;
   ThreeValuedProgram three_valued_program_;
   Liveness liveness_;
   std::vector<bool> blank_;  // per signal: a name not yet entered at Prepare()

@@ -1,5 +1,6 @@
 #include "engine/three_valued_program.h"
 
+#include "engine/gate_lowering.h"
 #include "engine/lane_words.h"
 
 namespace gatesim {
@@ -41,24 +42,14 @@ void ThreeValuedProgram::AddGate(GateType type, const std::uint32_t* inputs,
   const std::uint32_t target = direct ? outputs[0] : words_.result;
   const StoreKind target_store = direct ? StoreInto(outputs[0]) : StoreKind::kScratch;
   const bool counts_new = !direct || !(*blank_)[outputs[0]];
-  auto last_step = [&](std::uint32_t a, std::uint32_t b, GateType rule) {
-    steps_.push_back({a, b, target, rule, target_store, counts_new});
-  };
-  if (input_count == 0) {
-    const std::uint32_t constant = type == GateType::kAnd ? words_.ones : words_.zeros;
-    last_step(constant, constant, GateType::kAnd);
-  } else if (input_count == 1) {
-    // x op x is x for and and or (and ~x for NAND); xor needs x ^ 0.
-    last_step(inputs[0], type == GateType::kXor ? words_.zeros : inputs[0], type);
-  } else {
-    const GateType fold = type == GateType::kNot ? GateType::kAnd : type;
-    std::uint32_t folded = inputs[0];
-    for (std::size_t i = 1; i + 1 < input_count; ++i) {
-      steps_.push_back({folded, inputs[i], words_.fold, fold, StoreKind::kScratch, true});
-      folded = words_.fold;
-    }
-    last_step(folded, inputs[input_count - 1], type);
-  }
+  LowerGate(type, inputs, input_count, target, {words_.zeros, words_.ones, words_.fold},
+            [&](std::uint32_t a, std::uint32_t b, std::uint32_t out, GateType rule, bool last) {
+              if (last) {
+                steps_.push_back({a, b, out, rule, target_store, counts_new});
+              } else {
+                steps_.push_back({a, b, out, rule, StoreKind::kScratch, true});
+              }
+            });
   if (direct) return;
   for (std::size_t i = 0; i < output_count; ++i) {
     steps_.push_back({words_.result, words_.result, outputs[i], GateType::kAnd,

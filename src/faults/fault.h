@@ -1,0 +1,35 @@
+// A stuck-at fault and its written form. A stem fault NAME/0 or NAME/1 holds
+// the signal at that value at every moment, for every reader; a branch fault
+// NAME/0@G or NAME/1@G holds it only where gate G (numbered from 1 in
+// GateList order, as --explain numbers gates) reads it. docs/faults.md
+// gives the rules.
+//
+// A caller may rely on: ParseFault(FaultName(f)) == f for every fault; a
+// name may hold any bytes, '/' and '@' included, since a fault is read from
+// the right.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "network/network_tables.h"
+
+namespace gatesim {
+
+struct Fault {
+  std::string signal;
+  LogicValue stuck = 0;    // 0 or 1
+  std::uint32_t gate = 0;  // a branch fault's gate, from 1; 0 for a stem fault
+  bool operator==(const Fault&) const = default;
+};
+
+// "NAME/0", "NAME/1@7".
+std::string FaultName(const Fault& fault);
+
+// The fault a line names, or nothing when it is not of the form above (the
+// value not 0 or 1, the gate not a number from 1 to 2^32 - 1 in plain digits).
+std::optional<Fault> ParseFault(std::string_view text);
+
+}  // namespace gatesim

@@ -1,0 +1,194 @@
+#include "faults/fault_list.h"
+
+#include <map>
+#include <numeric>
+
+#include "network/gate_types.h"
+
+namespace gatesim {
+namespace {
+
+struct SignalUse {
+  std::vector<std::uint32_t> readers;  // gates of a known type, numbered from 1
+  std::vector<std::uint32_t> drivers;  // the same
+  bool is_input = false;
+  bool is_output = false;
+};
+
+// Every signal name of the tables with its readers and drivers; views of
+// the tables' own bytes.
+std::map<std::string_view, SignalUse> SignalUses(const NetworkTables& tables) {
+  std::map<std::string_view, SignalUse> uses;
+  for (std::string_view name : tables.InputNames) uses[name].is_input = true;
+  for (std::string_view name : tables.OutputNames) uses[name].is_output = true;
+  std::uint32_t number = 0;
+  for (const GateRecord& gate : tables.GateList) {
+    ++number;
+    if (!FindGateType(GateTypeText(gate))) continue;
+    for (const auto& [name, role] : gate) {
+      if (role == kRoleIn) uses[name].readers.push_back(number);
+      if (role == kRoleOut) uses[name].drivers.push_back(number);
+    }
+  }
+  return uses;
+}
+
+std::size_t Find(std::vector<std::size_t>& parent, std::size_t i) {
+  while (parent[i] != i) i = parent[i] = parent[parent[i]];
+  return i;
+}
+
+}  // namespace
+
+std::vector<Fault> FullFaultList(const NetworkTables& tables) {
+  std::vector<Fault> faults;
+  for (const auto& [name, use] : SignalUses(tables)) {
+    const std::string signal(name);
+    faults.push_back({signal, 0, 0});
+    faults.push_back({signal, 1, 0});
+    if (use.readers.size() + (use.is_output ? 1 : 0) < 2) continue;
+    for (std::uint32_t gate : use.readers) {
+      faults.push_back({signal, 0, gate});
+      faults.push_back({signal, 1, gate});
+    }
+  }
+  return faults;
+}
+
+// Only the faults of a gate of one input and one output against its
+// output's: A/v (or A/v@G) with Y/rule(v). They hold when the network reads
+// no signal that the reader itself or a later gate drives (then every pass
+// after the first stores what the first did, and pass counts change no
+// line), Y has no other driver and is no input name (so Y holds G's result
+// from G's first turn on, and no reader sees it before), and, for the stem
+// fault, G is A's only reader and A no output. docs/faults.md has the
+// reasoning, and why an "and" gate's input /0 is not its output /0.
+std::vector<std::size_t> EquivalentFaults(const NetworkTables& tables,
+                                          const std::vector<Fault>& faults) {
+  std::vector<std::size_t> parent(faults.size());
+  std::iota(parent.begin(), parent.end(), std::size_t{0});
+  const auto uses = SignalUses(tables);
+  std::map<std::pair<std::string_view, std::uint64_t>, std::size_t> index;  // (name, gate, v)
+  for (std::size_t i = 0; i < faults.size(); ++i) {
+    const auto [at, added] =
+        index.emplace(std::pair<std::string_view, std::uint64_t>(
+                          faults[i].signal, std::uint64_t{faults[i].gate} << 1 | faults[i].stuck),
+                      i);
+    if (!added) parent[i] = at->second;  // a fault listed twice is one class
+  }
+  // Levelized: no known gate reads a name that it or a later one drives.
+  std::map<std::string_view, std::uint32_t> last_driver;
+  for (const auto& [name, use] : uses) {
+    if (!use.drivers.empty()) last_driver[name] = use.drivers.back();
+  }
+  bool levelized = true;
+  std::uint32_t number = 0;
+  for (const GateRecord& gate : tables.GateList) {
+    ++number;
+    if (!FindGateType(GateTypeText(gate))) continue;
+    for (const auto& [name, role] : gate) {
+      if (role != kRoleIn) continue;
+      const auto driver = last_driver.find(name);
+      if (driver != last_driver.end() && driver->second >= number) {
+        levelized = false;
+      }
+    }
+  }
+  auto find = [&](std::string_view name, std::uint32_t gate, LogicValue v) -> std::size_t {
+    const auto at = index.find({name, std::uint64_t{gate} << 1 | static_cast<std::uint64_t>(v)});
+    return at == index.end() ? faults.size() : at->second;
+  };
+  number = 0;
+  for (const GateRecord& gate : tables.GateList) {
+    if (!levelized) break;
+    ++number;
+    const auto type = FindGateType(GateTypeText(gate));
+    if (!type) continue;
+    std::string_view in, out;
+    int ins = 0, outs = 0;
+    for (const auto& [name, role] : gate) {
+      if (role == kRoleIn) in = name, ++ins;
+      if (role == kRoleOut) out = name, ++outs;
+    }
+    if (ins != 1 || outs != 1) continue;
+    const SignalUse& out_use = uses.at(out);
+    if (out_use.drivers.size() != 1 || out_use.is_input) continue;
+    const SignalUse& in_use = uses.at(in);
+    const bool stem_too = in_use.readers.size() == 1 && !in_use.is_output;
+    for (LogicValue v = 0; v <= 1; ++v) {
+      const LogicValue result = *type == GateType::kNot ? 1 - v : v;
+      const std::size_t y = find(out, 0, result);
+      if (y == faults.size()) continue;
+      for (std::size_t a : {find(in, number, v), stem_too ? find(in, 0, v) : faults.size()}) {
+        if (a == faults.size()) continue;
+        const std::size_t ra = Find(parent, a), ry = Find(parent, y);
+        // The earlier fault of the list stands for the class.
+        if (ra < ry) parent[ry] = ra;
+        if (ry < ra) parent[ra] = ry;
+      }
+    }
+  }
+  std::vector<std::size_t> first(faults.size());
+  for (std::size_t i = 0; i < faults.size(); ++i) first[i] = Find(parent, i);
+  return first;
+}
+
+std::vector<Fault> CollapsedFaultList(const NetworkTables& tables) {
+  std::vector<Fault> all = FullFaultList(tables);
+  const std::vector<std::size_t> first = EquivalentFaults(tables, all);
+  std::vector<Fault> collapsed;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (first[i] == i) collapsed.push_back(all[i]);
+  }
+  return collapsed;
+}
+
+namespace {
+
+std::string SiteProblem(const NetworkTables& tables,
+                        const std::map<std::string_view, SignalUse>& uses, const Fault& fault) {
+  if (fault.gate == 0) {
+    return uses.count(fault.signal) ? "" : "no signal of that name in the network";
+  }
+  if (fault.gate > tables.GateList.size()) return "no gate of that number in the network";
+  const GateRecord& gate = tables.GateList[fault.gate - 1];
+  for (const auto& [name, role] : gate) {
+    if (name == fault.signal) return role == kRoleIn ? "" : "the gate does not read that signal";
+  }
+  return "the gate does not read that signal";
+}
+
+}  // namespace
+
+std::string FaultSiteProblem(const NetworkTables& tables, const Fault& fault) {
+  return SiteProblem(tables, SignalUses(tables), fault);
+}
+
+bool ReadFaultList(std::string_view text, const NetworkTables& tables, std::vector<Fault>& faults,
+                   FaultListError& error) {
+  const auto uses = SignalUses(tables);
+  std::size_t line_number = 0;
+  while (!text.empty()) {
+    ++line_number;
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (end != std::string_view::npos && !line.empty() && line.back() == '\r') {
+      line.remove_suffix(1);
+    }
+    if (line.empty()) continue;
+    const std::optional<Fault> fault = ParseFault(line);
+    if (!fault) {
+      error = {line_number, "not a fault (NAME/0, NAME/1, NAME/0@GATE or NAME/1@GATE)"};
+      return false;
+    }
+    if (std::string problem = SiteProblem(tables, uses, *fault); !problem.empty()) {
+      error = {line_number, std::move(problem)};
+      return false;
+    }
+    faults.push_back(*fault);
+  }
+  return true;
+}
+
+}  // namespace gatesim

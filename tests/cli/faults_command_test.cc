@@ -1,0 +1,143 @@
+// --faults through the command: the run's lines stay as they are, the report
+// holds what the fault simulation found, and the files a report reads and
+// writes keep the command's promises (nothing read is written, what cannot
+// be read twice is refused before anything is touched).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/command_runner.h"
+#include "test_support.h"
+
+namespace gatesim {
+namespace {
+
+using testing::FileExists;
+using testing::Gatesim;
+using testing::Outcome;
+using testing::ReadFile;
+using testing::ScratchDir;
+using testing::WriteFile;
+
+// The example network: M = A and B, Y = not M; InputNames A, B, M.
+constexpr const char* kVectors = "000\n010\n100\n110\n";
+
+class FaultsCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteFile(dir_.File("P"), testing::kExampleDescription);
+    WriteFile(dir_.File("v.txt"), kVectors);
+  }
+  ScratchDir dir_;
+};
+
+TEST_F(FaultsCommand, ReportBesideUnchangedLines) {
+  const Outcome plain = Gatesim(dir_, "-l P -o plain.txt -r v.txt");
+  const Outcome faults = Gatesim(dir_, "-l P --faults r.json -o out.txt -r v.txt");
+  ASSERT_EQ(faults.status, 0) << faults.err;
+  EXPECT_EQ(faults.out, plain.out);
+  EXPECT_EQ(faults.err, "");
+  EXPECT_EQ(ReadFile(dir_.File("out.txt")), ReadFile(dir_.File("plain.txt")));
+  const auto report = nlohmann::json::parse(ReadFile(dir_.File("r.json")));
+  EXPECT_EQ(report["vectors"], 5);
+  EXPECT_EQ(report["faults"]["total"], 8);
+  // M's faults are Y's: the "not" gate is M's only reader.
+  EXPECT_EQ(report["collapsed"]["total"], 6);
+  const auto& list = report["list"];
+  ASSERT_EQ(list.size(), 8u);
+  EXPECT_EQ(list[0].dump(), R"({"fault":"A/0","status":"detected","vector":4})");
+  // M is set by the vector and then by the gate: stuck, it holds in both.
+  EXPECT_EQ(list[4].dump(), R"({"fault":"M/0","status":"detected","vector":4})");
+  std::uint64_t sum = 0;
+  for (const char* key : {"detected", "possibly_detected", "undetected"}) {
+    sum += report["faults"][key].get<std::uint64_t>();
+  }
+  EXPECT_EQ(sum, 8u);
+}
+
+TEST_F(FaultsCommand, TextReportFaultListAndStats) {
+  WriteFile(dir_.File("list"), "Y/1\r\n\nA/0\n");
+  const Outcome run = Gatesim(dir_,
+                              "-q --stats -l P --faults-format text --fault-list list --faults "
+                              "r.txt -o out.txt -r v.txt");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadFile(dir_.File("r.txt")).substr(0, 11), "vectors: 5\n");
+  EXPECT_NE(ReadFile(dir_.File("r.txt"))
+                .find("\nY/1 detected at vector 4\nA/0 detected at "
+                      "vector 4\n"),
+            std::string::npos)
+      << ReadFile(dir_.File("r.txt"));
+  EXPECT_NE(run.err.find("gatesim: v.txt: 2 faults over 5 vectors in "), std::string::npos)
+      << run.err;
+  EXPECT_NE(ReadFile(dir_.File("r.txt")).find("\ntime: "), std::string::npos);
+}
+
+TEST_F(FaultsCommand, RefusedBeforeAnythingIsWritten) {
+  WriteFile(dir_.File("out.txt"), "kept\n");
+  WriteFile(dir_.File("bad"), "A/0\nQ/1\n");
+  ASSERT_EQ(::mkfifo(dir_.File("fifo").c_str(), 0600), 0);
+  struct Case {
+    const char* args;
+    int status;
+    const char* message;
+  } cases[] = {
+      {"-l P --fault-list bad --faults r.json -o out.txt -r v.txt", 1,
+       "gatesim: bad:2: no signal of that name in the network\n"},
+      {"-l P --faults nowhere/r.json -o out.txt -r v.txt", 1,
+       "gatesim: nowhere/r.json: No such file or directory\n"},
+      {"-l P --faults r.json -o out.txt -r missing.txt", 1,
+       "gatesim: missing.txt: No such file or directory\n"},
+      {"-l P --faults r.json -o out.txt -r fifo", 1,
+       "gatesim: fifo: Is the vector file of a run with --faults, which reads it twice, but "
+       "standard input, a pipe or a FIFO can be read only once\n"},
+      {"-l P --faults r.json -o out.txt -r - <v.txt", 1,
+       "gatesim: standard input: Is the vector file of a run with --faults, which reads it "
+       "twice, but standard input, a pipe or a FIFO can be read only once\n"},
+      {"-l P --faults v.txt -o out.txt -r v.txt", 1,
+       "gatesim: v.txt: Is both the fault report and the vector file; left as it was\n"},
+      {"-l P --faults out.txt -o out.txt -r v.txt", 1,
+       "gatesim: out.txt: Is both the output file and the fault report; left as it was\n"},
+      {"-l P --fault-list out.txt --faults r.json -o out.txt -r v.txt", 1,
+       "gatesim: out.txt: Is both the output file and the fault list; left as it was\n"},
+      {"-l P -o out.txt -r v.txt --faults r.json", 2,
+       "gatesim: --faults r.json stands after the last --run and applies to no run\n"},
+      {"-l P --faults-format xml --faults r.json -o out.txt -r v.txt", 2,
+       "gatesim: invalid argument 'xml' for '--faults-format' (json or text)\n"},
+      {"-l P --fault-shard 3/3 --faults r.json -o out.txt -r v.txt", 2,
+       "gatesim: --fault-shard '3/3' is not K/N with whole numbers K < N (0/4 to 3/4, say)\n"},
+      {"-l P --faults - -o out.txt -r v.txt", 2,
+       "gatesim: --faults cannot be '-' (standard input or output)\n"},
+  };
+  for (const Case& c : cases) {
+    const Outcome run = Gatesim(dir_, c.args);
+    EXPECT_EQ(run.status, c.status) << c.args;
+    EXPECT_EQ(run.err.substr(0, run.err.find("Try")), c.message) << c.args;
+    EXPECT_EQ(ReadFile(dir_.File("out.txt")), "kept\n") << c.args;
+    EXPECT_EQ(ReadFile(dir_.File("v.txt")), kVectors) << c.args;
+    EXPECT_FALSE(FileExists(dir_.File("r.json"))) << c.args;
+  }
+}
+
+// The shards' reports, merged, are the report of the whole list.
+TEST_F(FaultsCommand, ShardsMergeIntoTheWholeReport) {
+  ASSERT_EQ(Gatesim(dir_, "-q -l P --faults whole.json -o out.txt -r v.txt").status, 0);
+  for (const char* shard : {"0/3", "1/3", "2/3"}) {
+    const Outcome run = Gatesim(dir_, std::string("-q -l P --fault-shard ") + shard +
+                                          " --faults s" + shard[0] + ".json -o out.txt -r v.txt");
+    ASSERT_EQ(run.status, 0) << run.err;
+  }
+  ASSERT_EQ(testing::SystemWithin("cd '" + dir_.path() +
+                                  "' && '" GATESIM_SCRIPTS_DIR
+                                  "/merge_fault_reports.py' -o merged.json s2.json s0.json "
+                                  "s1.json"),
+            0);
+  EXPECT_EQ(ReadFile(dir_.File("merged.json")), ReadFile(dir_.File("whole.json")));
+  EXPECT_NE(testing::SystemWithin("cd '" + dir_.path() +
+                                  "' && '" GATESIM_SCRIPTS_DIR
+                                  "/merge_fault_reports.py' s0.json s1.json 2>/dev/null"),
+            0);
+}
+
+}  // namespace
+}  // namespace gatesim
