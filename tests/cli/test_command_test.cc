@@ -291,12 +291,9 @@ std::string ChangeFirstGate(std::string text, const std::string& type, const std
 TEST(ReferenceCommand, AOneGateChangeIsFound) {
   ScratchDir dir;
   const std::string c17 = ReadFile(std::string(kDocFixtures) + "c17.bench");
-  const std::string c6288 = ReadFile(std::string(kDocFixtures) + "c6288.bench");
   WriteFile(dir.File("c17.bench"), c17);
-  WriteFile(dir.File("c6288.bench"), c6288);
-  // c17 has NAND gates only; c6288 has AND gates.
+  // c17 has NAND gates only.
   WriteFile(dir.File("c17-nor.bench"), ChangeFirstGate(c17, "nand", "nor"));
-  WriteFile(dir.File("c6288-or.bench"), ChangeFirstGate(c6288, "and", "or"));
   Outcome all = Gatesim(dir, "-q --import c17-nor.bench --reference c17.bench --test-all");
   EXPECT_EQ(all.status, 3) << all.err;
   EXPECT_EQ(all.err.substr(0, all.err.find('\n')),
@@ -304,13 +301,22 @@ TEST(ReferenceCommand, AOneGateChangeIsFound) {
             "expected 0 (the reference), got 1");
   EXPECT_NE(all.err.find("gatesim: c17.bench: 32 rows checked, 10 mismatched\n"), std::string::npos)
       << all.err;
-  Outcome random = Gatesim(
-      dir, "-q --import c6288-or.bench --reference c6288.bench --seed 5 --test-random 10000");
-  EXPECT_EQ(random.status, 3) << random.err;
-  EXPECT_NE(random.err.find("gatesim: c6288.bench: the first 10 mismatched rows are shown\n"
-                            "gatesim: c6288.bench: 10000 rows checked, "),
-            std::string::npos)
-      << random.err;
+  // Too many inputs for every value: 10000 random rows find the first AND
+  // gate turned OR.
+  for (const std::string circuit : {"c880", "c6288", "c7552"}) {
+    const std::string text = ReadFile(std::string(kDocFixtures) + circuit + ".bench");
+    WriteFile(dir.File(circuit + ".bench"), text);
+    WriteFile(dir.File(circuit + "-or.bench"), ChangeFirstGate(text, "and", "or"));
+    Outcome random = Gatesim(dir, "-q --import " + circuit + "-or.bench --reference " + circuit +
+                                      ".bench --seed 5 --test-random 10000");
+    EXPECT_EQ(random.status, 3) << circuit << "\n" << random.err;
+    EXPECT_NE(random.err.find("gatesim: " + circuit +
+                              ".bench: the first 10 mismatched rows are shown\n"
+                              "gatesim: " +
+                              circuit + ".bench: 10000 rows checked, "),
+              std::string::npos)
+        << random.err;
+  }
 }
 
 TEST(ReferenceCommand, NamesAndSettingsThatDoNotFitRunNothing) {
