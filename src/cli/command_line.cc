@@ -366,17 +366,19 @@ std::string CheckSettingsApply(const std::vector<Action>& actions) {
       {Kind::kCount, Kind::kRandomVectors, "no vector write"},
       {Kind::kSeed, Kind::kRandomVectors, "no vector write"},
       {Kind::kReference, Kind::kTest, "no test"},
-      {Kind::kReferenceFormat, Kind::kTest, "no test"},
+      // The format is the reference's, not the tests'.
+      {Kind::kReferenceFormat, Kind::kReference, "no reference"},
   };
   // What else an action of the rule counts as.
-  auto also = [](Kind rule_action, Kind kind) {
-    switch (rule_action) {
+  auto also = [](const Applies& rule, Kind kind) {
+    switch (rule.action) {
       case Kind::kRun:
         return kind == Kind::kTest || kind == Kind::kTestAll || kind == Kind::kTestRandom;
       case Kind::kTest:
         return kind == Kind::kTestAll || kind == Kind::kTestRandom;
       case Kind::kRandomVectors:
-        return kind == Kind::kTestRandom;
+        // --test-random takes the seed; its count is its own.
+        return rule.setting == Kind::kSeed && kind == Kind::kTestRandom;
       default:
         return false;
     }
@@ -386,8 +388,8 @@ std::string CheckSettingsApply(const std::vector<Action>& actions) {
     // to --test-random. The message names the others when the command has them.
     std::string last = LongName(rule.action);
     for (Kind kind : {Kind::kTest, Kind::kTestAll, Kind::kTestRandom}) {
-      if (also(rule.action, kind) && std::any_of(actions.begin(), actions.end(),
-                                                 [&](const Action& a) { return a.kind == kind; })) {
+      if (also(rule, kind) && std::any_of(actions.begin(), actions.end(),
+                                          [&](const Action& a) { return a.kind == kind; })) {
         last += std::string(", ") + LongName(kind);
       }
     }
@@ -395,7 +397,7 @@ std::string CheckSettingsApply(const std::vector<Action>& actions) {
       last.replace(comma, 2, " or ");
     }
     auto last_use = std::find_if(actions.rbegin(), actions.rend(), [&](const Action& a) {
-      return a.kind == rule.action || also(rule.action, a.kind);
+      return a.kind == rule.action || also(rule, a.kind);
     });
     for (auto after = actions.rbegin(); after != last_use; ++after) {
       if (after->kind != rule.setting) continue;
@@ -464,15 +466,27 @@ std::string CheckActions(const std::vector<Action>& actions) {
 
 // The report is written once, after the last action, so it may stand
 // anywhere on the command line.
-std::string CheckReport(const CommandLine& command, bool format_given) {
+std::string CheckReport(const CommandLine& command, bool report_given, bool format_given) {
   if (command.report_format != "junit" && command.report_format != "json") {
     return "invalid argument " + QuoteName(command.report_format) +
            " for '--report-format' (junit or json)";
   }
+  // Silence would look like a report that was never asked for.
+  if (report_given && command.report.empty()) return "--report needs a file name, not ''";
   if (format_given && command.report.empty()) {
     return "--report-format " + QuoteName(command.report_format) + " needs --report FILE";
   }
   if (command.report == "-") return "--report cannot be '-' (standard input or output)";
+  // A report of no test would read as one that passed.
+  const bool tested =
+      std::any_of(command.actions.begin(), command.actions.end(), [](const Action& action) {
+        return action.kind == Action::Kind::kTest || action.kind == Action::Kind::kTestAll ||
+               action.kind == Action::Kind::kTestRandom;
+      });
+  if (!command.report.empty() && !tested) {
+    return "--report " + QuoteFileName(command.report) +
+           ": the command has no --test, --test-all or --test-random to report on";
+  }
   return {};
 }
 
@@ -560,12 +574,13 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
   command.actions = ActionsInOrder(app, options);
   if (!options.reports.empty()) command.report = options.reports.back();
   if (!options.report_formats.empty()) command.report_format = options.report_formats.back();
-  if (std::string problem = CheckReport(command, !options.report_formats.empty());
-      !problem.empty()) {
-    return UsageError(problem);
-  }
   for (const std::string& file : spelled.after_end) {
     command.actions.push_back({Action::Kind::kRun, file});
+  }
+  if (std::string problem =
+          CheckReport(command, !options.reports.empty(), !options.report_formats.empty());
+      !problem.empty()) {
+    return UsageError(problem);
   }
   if (std::string problem = CheckActions(command.actions); !problem.empty()) {
     return UsageError(problem);

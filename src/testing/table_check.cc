@@ -5,7 +5,6 @@
 
 #include "io/quoting.h"
 #include "io/text_input.h"
-#include "run/vector_run.h"
 
 namespace gatesim {
 namespace {
@@ -113,15 +112,6 @@ std::optional<TablePlace> BuildTableVectors(const TestTable& table, const NameLi
   });
 }
 
-ReferenceLines RunReference(NetworkTables& reference, const TestTable& table) {
-  std::string vectors;
-  BuildTableVectors(table, reference.InputNames, vectors);
-  ReferenceLines lines;
-  lines.names = &reference.OutputNames;
-  lines.lines = RunVectorText(reference, vectors);
-  return lines;
-}
-
 TableCheck CheckTableOutput(const TestTable& table, const NameList& outputs,
                             const std::string& output_lines,
                             const std::function<void(const RowVerdict&)>& verdict,
@@ -136,7 +126,8 @@ TableCheck CheckTableOutput(const TestTable& table, const NameList& outputs,
     std::size_t in_network;
   };
   std::vector<Shared> shared;
-  std::string_view reference_left;
+  TextInput reference_in;
+  std::string reference_line;
   std::vector<int> reference_values;
   if (reference != nullptr) {
     for (const auto& [name, places] : Positions(*reference->names)) {
@@ -144,7 +135,7 @@ TableCheck CheckTableOutput(const TestTable& table, const NameList& outputs,
     }
     std::sort(shared.begin(), shared.end(),
               [](const Shared& a, const Shared& b) { return a.in_reference < b.in_reference; });
-    reference_left = reference->lines;
+    reference_in.OpenDescriptor(reference->descriptor, "the reference's output lines");
   }
   // Per output column and bit: the first place of its value in a line.
   std::vector<std::vector<std::size_t>> places(table.columns.size());
@@ -186,11 +177,11 @@ TableCheck CheckTableOutput(const TestTable& table, const NameList& outputs,
                                                         (expected.value & expected.known);
       if (!matches) found.mismatches.push_back({i, expected, got});
     }
-    if (reference != nullptr && found.has_line) {
-      const std::size_t end = reference_left.find('\n');
-      const std::string reference_line(reference_left.substr(0, end));
-      reference_left.remove_prefix(end == std::string_view::npos ? reference_left.size() : end + 1);
+    if (reference != nullptr) {
+      ReadLine(reference_in, reference_line);
       SplitOutputLine(reference_line, reference_values);
+    }
+    if (reference != nullptr && found.has_line) {
       for (const Shared& output : shared) {
         const int expected = reference_values.at(output.in_reference);
         const int got = values[output.in_network];
@@ -205,6 +196,7 @@ TableCheck CheckTableOutput(const TestTable& table, const NameList& outputs,
     return true;
   });
   if (in.Error()) check.error = in.Error();
+  if (!check.error && reference != nullptr) check.error = reference_in.Error();
   return check;
 }
 

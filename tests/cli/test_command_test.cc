@@ -2,10 +2,16 @@
 // a wrong one fails at its row and column, a table run is exactly the
 // positional run of the vectors its rows stand for, and hostile tables and
 // command lines are refused before anything runs.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <random>
+#include <thread>
 
 #include "cli/command_runner.h"
 #include "test_support.h"
@@ -198,6 +204,8 @@ TEST(TestCommand, HostileTablesAndCommandLinesRunNothing) {
             "<output id='my out'/>\n<gate type='not'>\n"
             "<input id='my in'/>\n<output id='my out'/>\n</gate>\n");
   WriteFile(dir.File("blanks.tbl"), "'my in' 'my out'\n0 1\n1 0\n");
+  WriteFile(dir.File("inputs.tbl"), "A B\n1 1\n");
+  WriteFile(dir.File("v.vec"), "11\n");
   const struct {
     std::string args;
     int status;
@@ -235,6 +243,25 @@ TEST(TestCommand, HostileTablesAndCommandLinesRunNothing) {
       {"-l P -t ok.tbl --report no/such/r.xml", 1,
        "gatesim: no/such/r.xml: No such file or directory"},
       {"-l 'my net.txt' -t blanks.tbl", 0, "gatesim: blanks.tbl: 2 rows checked, 0 mismatched"},
+      // A test that checks nothing, or a report of no test, would pass
+      // whatever the network does.
+      {"-l P -t inputs.tbl", 1,
+       "gatesim: inputs.tbl: the table has no output column and no --reference is in force: the "
+       "test would check nothing"},
+      {"-l P -r v.vec --report r.xml", 2,
+       "gatesim: --report r.xml: the command has no --test, --test-all or --test-random to "
+       "report on"},
+      {"-l P -t ok.tbl --report ''", 2, "gatesim: --report needs a file name, not ''"},
+      // Written whole after the last action, the report would wipe out what
+      // went before it.
+      {"-l P -t ok.tbl -d --report /dev/stdout", 1,
+       "gatesim: /dev/stdout: Is both the report file and the dump on standard output; left as "
+       "it was"},
+      {"-l P --random-vectors r.vec -t ok.tbl --report r.vec", 1,
+       "gatesim: r.vec: Is both the report file and the vector file written; left as it was"},
+      {"-l P -t ok.tbl --report /dev/stderr", 1,
+       "gatesim: /dev/stderr: Is both the report file and the messages on standard error; left "
+       "as it was"},
   };
   for (const auto& test : kCases) {
     std::remove(dir.File("Vystup.txt").c_str());
@@ -256,6 +283,51 @@ TEST(TestCommand, HostileTablesAndCommandLinesRunNothing) {
   Outcome run = Gatesim(dir, "-q -l P -t ff");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(ReadFile(dir.File("Vystup.txt")), "1\n");
+}
+
+// A command that ends before its last action (an error, Ctrl-C) leaves its
+// report empty: an earlier report must not stand for it.
+TEST(TestCommand, ACommandThatEndsEarlyLeavesItsReportEmpty) {
+  ScratchDir dir;
+  WriteFile(dir.File("P"), testing::kExampleDescription);
+  WriteFile(dir.File("ok.tbl"), "A B =Y\n1 1 0\n");
+  const std::string earlier = ReadFile(GATESIM_EXAMPLES_DIR "/adder4/table.txt");
+  WriteFile(dir.File("r.xml"), earlier);
+  Outcome failed = Gatesim(dir, "-q -l P -t ok.tbl -l missing.txt --report r.xml");
+  EXPECT_EQ(failed.status, 1) << failed.err;
+  EXPECT_EQ(ReadFile(dir.File("r.xml")), "");
+
+  // Ctrl-C while the command waits for its table from a FIFO no one writes.
+  WriteFile(dir.File("r.xml"), earlier);
+  ASSERT_EQ(::mkfifo(dir.File("ff").c_str(), 0600), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
+    const int err = ::open("err", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(err, STDERR_FILENO);
+    const char* args[] = {"gatesim", "-q", "-l", "P", "-t", "ff", "--report", "r.xml", nullptr};
+    ::execv(GATESIM_BINARY, const_cast<char* const*>(args));
+    ::_exit(127);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!ReadFile(dir.File("r.xml")).empty() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  const bool emptied = ReadFile(dir.File("r.xml")).empty();
+  ::kill(child, SIGINT);
+  int status = 0;
+  while (::waitpid(child, &status, WNOHANG) != child) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_TRUE(emptied) << "the earlier report still stood while the command waited";
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << "status " << status;
+  EXPECT_EQ(ReadFile(dir.File("r.xml")), "");
 }
 
 constexpr const char* kImportFixtures = GATESIM_EXAMPLES_DIR "/../tests/import/fixtures/";
@@ -324,6 +396,8 @@ TEST(ReferenceCommand, NamesAndSettingsThatDoNotFitRunNothing) {
   WriteFile(dir.File("P"), testing::kExampleDescription);
   WriteFile(dir.File("c17.bench"), ReadFile(std::string(kDocFixtures) + "c17.bench"));
   WriteFile(dir.File("t.tbl"), "A B\n1 1\n");
+  WriteFile(dir.File("none.txt"),
+            "<gate type='not'>\n<input id='a'/>\n<output id='b'/>\n</gate>\n");
   const struct {
     std::string args;
     int status;
@@ -341,8 +415,23 @@ TEST(ReferenceCommand, NamesAndSettingsThatDoNotFitRunNothing) {
        "gatesim: --reference P stands after the last --test or --test-all and applies to no "
        "test"},
       {"-l P --reference P --test-all --reference-format bench", 2,
-       "gatesim: --reference-format 'bench' stands after the last --test or --test-all and "
-       "applies to no test"},
+       "gatesim: --reference-format 'bench' stands after the last --reference and applies to no "
+       "reference"},
+      // The format is the --reference's after it, not the next test's.
+      {"-l P --reference P --reference-format bench --test-all", 2,
+       "gatesim: --reference-format 'bench' stands after the last --reference and applies to no "
+       "reference"},
+      {"--import c17.bench --reference c17.bench --test-all --reference-format description "
+       "--test-all",
+       2,
+       "gatesim: --reference-format 'description' stands after the last --reference and applies "
+       "to no reference"},
+      // --test-random counts its own rows.
+      {"-l P --reference P --count 5 --test-random 3", 2,
+       "gatesim: --count '5' stands after the last --random-vectors and applies to no vector "
+       "write"},
+      {"-l none.txt --reference none.txt --test-all", 1,
+       "gatesim: none.txt: has no outputs: the test would compare nothing"},
       {"-l P --reference - --test-all", 2,
        "gatesim: --reference cannot be '-' (standard input or "
        "output)"},
