@@ -31,9 +31,11 @@ Repeat the option for each file: -r a.vec -r b.vec. A long option may be
 shortened to any prefix that names it alone.
 
 The whole command line is checked before any action runs. --output, --expect
-and --vcd apply to the runs that follow them, --format to the imports that
-follow it, --count and --seed to the --random-vectors that follow them, so
-each must come before an action it applies to.
+and --vcd apply to the runs and tests that follow them, --format to the
+imports that follow it, --count to the --random-vectors that follow it,
+--seed to the --random-vectors and --test-random that follow it, --reference
+to the tests that follow it and --reference-format to the --reference after
+it, so each must come before an action it applies to.
 A FILE of "-" is standard input for --load, --run and --test (once per
 command) and standard output for --output; after "--", every argument is a
 vector file to run, even one that starts with "-".
@@ -55,6 +57,10 @@ row's inputs for an output. Input names the table does not set are x. Each
 mismatch is reported as TABLE:LINE: row N (inputs): output, expected and got.
 With --reference NET in force, every output of NET is compared too, by name;
 --test-all and --test-random N compare over the primary inputs both share.
+A test that would compare no output (a table without output columns and no
+--reference, or a reference without outputs) is an error. The --report file
+is created empty before the first action and holds the report only when
+every action was carried out.
 
 Standard output is a copy of the output lines, as tee makes one: when its
 reader goes away, the copy stops and the run goes on into the output file.
@@ -175,7 +181,8 @@ void DeclareVectorFileOptions(CLI::App& app, ActionOptions& actions) {
                        "the number of vectors that the --random-vectors after it write (default "
                        "1000)")] = Action::Kind::kCount;
   kinds[AddValueOption(app, "--seed", actions.seeds, "N",
-                       "the seed of the --random-vectors after it (default 1)")] =
+                       "the seed of the --random-vectors and --test-random after it (default "
+                       "1)")] =
       Action::Kind::kSeed;
 }
 
