@@ -56,6 +56,13 @@ std::string ShowGot(const ColumnValue& got, std::size_t width) {
   return bits;
 }
 
+// A name as "NAME=VALUE" can show it: quoted when it holds what would make
+// the pair read otherwise (a blank, '=') or is empty.
+std::string ShowName(const std::string& name) {
+  if (name.empty() || name.find_first_of(" \t=") != std::string::npos) return QuoteName(name);
+  return EscapeText(name);
+}
+
 }  // namespace
 
 std::optional<TablePlace> WriteTableVectors(const TestTable& table, const NameList& inputs,
@@ -210,7 +217,7 @@ std::string ShowInputs(const TestTable& table, const ConcreteRow& row) {
       for (std::size_t b = 0; b < width; ++b) {
         ColumnValue bit{value.value >> (width - 1 - b) & 1, value.known >> (width - 1 - b) & 1,
                         value.undefined};
-        shown += (shown.empty() ? "" : " ") + EscapeText(table.columns[i].bits[b]) + "=" +
+        shown += (shown.empty() ? "" : " ") + ShowName(table.columns[i].bits[b]) + "=" +
                  ShowValue(bit, 1);
       }
       continue;
@@ -218,7 +225,7 @@ std::string ShowInputs(const TestTable& table, const ConcreteRow& row) {
     std::string text = ShowValue(value, width);
     // A known bus reads best as its number alone.
     if (width > 1 && !value.undefined && text.back() == ')') text = std::to_string(value.value);
-    shown += (shown.empty() ? "" : " ") + EscapeText(table.columns[i].label) + "=" + text;
+    shown += (shown.empty() ? "" : " ") + ShowName(table.columns[i].label) + "=" + text;
   }
   return shown;
 }

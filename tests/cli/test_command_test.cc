@@ -73,6 +73,16 @@ TEST(TestCommand, AWrongAdderFailsAtItsRowAndColumn) {
   EXPECT_EQ(run.err.substr(0, run.err.find('\n')),
             table + ":4: row 1 (a=0 b=0 c0=0): output 's' expected 0000 (0), got 1010 (10)");
   EXPECT_NE(run.err.find("\ngatesim: " + table + ": 512 rows checked, "), std::string::npos);
+  // An input name with a blank or '=' is quoted, so that its value reads as
+  // its own.
+  WriteFile(dir.File("my net.txt"),
+            "<output id='my out'/>\n<gate type='xor'>\n<input id='my in'/>\n<input id='a=1'/>\n"
+            "<output id='my out'/>\n</gate>\n");
+  WriteFile(dir.File("blanks.tbl"), "'my in' a=1 'my out'\n0 0 1\n");
+  Outcome blanks = Gatesim(dir, "-q -l 'my net.txt' -t blanks.tbl");
+  EXPECT_EQ(blanks.status, 3);
+  EXPECT_EQ(blanks.err.substr(0, blanks.err.find('\n')),
+            "blanks.tbl:2: row 1 ('my in'=0 'a=1'=0): output 'my out' expected 1, got 0");
 }
 
 // A table row of * in every input column is the exhaustive test: it gives
