@@ -182,8 +182,7 @@ void DeclareVectorFileOptions(CLI::App& app, ActionOptions& actions) {
                        "1000)")] = Action::Kind::kCount;
   kinds[AddValueOption(app, "--seed", actions.seeds, "N",
                        "the seed of the --random-vectors and --test-random after it (default "
-                       "1)")] =
-      Action::Kind::kSeed;
+                       "1)")] = Action::Kind::kSeed;
 }
 
 void DeclareTestOptions(CLI::App& app, ActionOptions& actions) {
