@@ -454,7 +454,7 @@ struct Session {
   // A test that compares no output would pass whatever the network does.
   FileStatus CheckSomethingIsCompared(const Action& action, const TestTable& table) const {
     if (reference && reference->OutputNames.empty()) {
-      return FileError{reference_path, "has no outputs: the test would compare nothing"};
+      return FileError{reference_path, "has no outputs, so no output can be compared with it"};
     }
     if (reference || std::any_of(table.columns.begin(), table.columns.end(),
                                  [](const TableColumn& column) { return column.output; })) {

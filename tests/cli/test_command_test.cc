@@ -441,7 +441,7 @@ TEST(ReferenceCommand, NamesAndSettingsThatDoNotFitRunNothing) {
        "gatesim: --count '5' stands after the last --random-vectors and applies to no vector "
        "write"},
       {"-l none.txt --reference none.txt --test-all", 1,
-       "gatesim: none.txt: has no outputs: the test would compare nothing"},
+       "gatesim: none.txt: has no outputs, so no output can be compared with it"},
       {"-l P --reference - --test-all", 2,
        "gatesim: --reference cannot be '-' (standard input or "
        "output)"},
