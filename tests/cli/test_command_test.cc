@@ -401,6 +401,29 @@ TEST(ReferenceCommand, AOneGateChangeIsFound) {
   }
 }
 
+// Made rows are drawn as they are needed and the reference's vectors and
+// lines go through files, as the network's do: 300000 rows of 64 inputs
+// and outputs ran in 123 MB when they stood in memory, in 8 MB now.
+TEST(ReferenceCommand, ManyRowsRunInLittleMemory) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the sanitizers reserve far more address space than the limit";
+#endif
+  ScratchDir dir;
+  std::string bench;
+  for (int i = 0; i < 64; ++i) {
+    const std::string k = std::to_string(i);
+    bench += "INPUT(i" + k + ")\nOUTPUT(o" + k + ")\no" + k + " = NOT(i" + k + ")\n";
+  }
+  WriteFile(dir.File("wide.bench"), bench);
+  const int status = testing::SystemWithin(
+      "cd '" + dir.path() +
+          "' && ulimit -v 80000 && '" GATESIM_BINARY
+          "' -q --import wide.bench --reference wide.bench --test-random 300000 2>err",
+      60);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadFile(dir.File("err")), "gatesim: wide.bench: 300000 rows checked, 0 mismatched\n");
+}
+
 TEST(ReferenceCommand, NamesAndSettingsThatDoNotFitRunNothing) {
   ScratchDir dir;
   WriteFile(dir.File("P"), testing::kExampleDescription);
