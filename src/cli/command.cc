@@ -54,10 +54,11 @@ FileStatus FlushOut(std::FILE* out) {
   return std::nullopt;
 }
 
-// A file that could be created or replaced: not a folder, in a folder
-// that can be written. A FIFO would hold the command until a reader comes,
-// which may be never.
-FileStatus CheckWritable(const std::string& path) {
+// The report's file, created or emptied before the first action so that
+// a command that ends early (an error, a signal) leaves no earlier report
+// behind to stand for it. Not a folder; not a FIFO, which would hold the
+// command until a reader comes, which may be never.
+FileStatus OpenReport(const std::string& path, std::FILE*& file) {
   struct stat info {};
   if (::stat(path.c_str(), &info) == 0) {
     if (S_ISDIR(info.st_mode)) return ErrorFromErrno(path, EISDIR);
@@ -65,22 +66,46 @@ FileStatus CheckWritable(const std::string& path) {
       return FileError{path,
                        "Is a pipe or FIFO; --report writes a regular file after the last action"};
     }
-    if (::access(path.c_str(), W_OK) != 0) return ErrorFromErrno(path, errno);
-    return std::nullopt;
   }
-  const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  if (::access(folder.c_str(), W_OK) != 0) return ErrorFromErrno(path, errno);
+  file = std::fopen(path.c_str(), "w");
+  if (file == nullptr) return ErrorFromErrno(path, errno);
   return std::nullopt;
 }
 
-FileStatus WriteWholeFile(const std::string& path, const std::string& text) {
-  std::FILE* file = std::fopen(path.c_str(), "w");
-  if (file == nullptr) return ErrorFromErrno(path, errno);
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+// The whole report, or (a full disk) an empty file rather than a cut one.
+FileStatus WriteReport(const std::string& path, std::FILE* file, const std::string& text) {
+  const bool written =
+      std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0;
   const int write_errno = errno;
+  if (!written && ::ftruncate(fileno(file), 0) != 0) {
+    // Not a regular file (/dev/full): nothing to empty.
+  }
   if (std::fclose(file) != 0 || !written)
     return ErrorFromErrno(path, written ? errno : write_errno);
+  return std::nullopt;
+}
+
+using HeldFile = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+FileError TemporaryFileError(const std::string& test_name) {
+  return FileError{"the temporary file for the vectors of " + QuoteFileName(test_name),
+                   std::strerror(errno), true};
+}
+
+// The vectors of the rows for a network whose input list is `inputs`, in
+// an unnamed file read from its start: a run reads them as it reads any
+// file, and many rows never stand in memory.
+FileStatus WriteVectorFile(const TestTable& table, const NameList& inputs,
+                           const std::string& test_name, HeldFile& held) {
+  held.reset(std::tmpfile());
+  if (!held) return TemporaryFileError(test_name);
+  WriteTableVectors(table, inputs, [&held](std::string_view piece) {
+    return std::fwrite(piece.data(), 1, piece.size(), held.get()) == piece.size();
+  });
+  if (std::ferror(held.get()) || std::fflush(held.get()) != 0 ||
+      std::fseek(held.get(), 0, SEEK_SET) != 0) {
+    return TemporaryFileError(test_name);
+  }
   return std::nullopt;
 }
 
@@ -126,7 +151,8 @@ struct Session {
   std::uint64_t vector_count = kDefaultVectorCount;
   std::uint64_t seed = kDefaultSeed;
   std::string reference_path;                     // empty: no reference
-  std::string reference_format = kDefaultFormat;  // of the reference settings that follow
+  std::string reference_format = kDefaultFormat;  // of the --reference that follows
+  std::string reference_path_format;              // of reference_path, as it was given
   std::unique_ptr<NetworkTables> reference;       // loaded on first use
   TestReport* report = nullptr;                   // collects what tests find, when asked for
   std::string faults_path;                        // empty: no fault simulation
@@ -311,8 +337,8 @@ struct Session {
     if (reference || reference_path.empty()) return std::nullopt;
     auto loaded = std::make_unique<NetworkTables>();
     std::optional<CircuitFormat> circuit;
-    if (reference_format != kDescriptionFormat) {
-      circuit = ChooseFormat(reference_format, reference_path);
+    if (reference_path_format != kDescriptionFormat) {
+      circuit = ChooseFormat(reference_path_format, reference_path);
     }
     if (circuit) {
       if (ImportStatus error = ImportCircuit(*loaded, reference_path, *circuit, nullptr)) {
@@ -437,6 +463,42 @@ struct Session {
     return std::nullopt;
   }
 
+  // The reference's output lines for the rows, in an unnamed file read from
+  // its start; a run as any other, which a signal stops.
+  FileStatus RunReference(const TestTable& table, const std::string& name, HeldFile& lines,
+                          bool& stopped) {
+    HeldFile vectors(nullptr, &std::fclose);
+    if (FileStatus error = WriteVectorFile(table, reference->InputNames, name, vectors)) {
+      return error;
+    }
+    lines.reset(std::tmpfile());
+    if (!lines) return TemporaryFileError(name);
+    InterruptGuard interruptible;
+    RunOptions options;
+    options.input_descriptor = fileno(vectors.get());
+    options.output_descriptor = fileno(lines.get());
+    options.stop = InterruptGuard::Flag();
+    RunResult run = RunVectors(*reference, reference_path, reference_path, options);
+    if (run.error) return run.error;
+    stopped = run.stopped;
+    if (::lseek(fileno(lines.get()), 0, SEEK_SET) != 0) return TemporaryFileError(name);
+    return std::nullopt;
+  }
+
+  // A test that compares no output would pass whatever the network does.
+  FileStatus CheckSomethingIsCompared(const Action& action, const TestTable& table) const {
+    if (reference && reference->OutputNames.empty()) {
+      return FileError{reference_path, "has no outputs, so no output can be compared with it"};
+    }
+    if (reference || std::any_of(table.columns.begin(), table.columns.end(),
+                                 [](const TableColumn& column) { return column.output; })) {
+      return std::nullopt;
+    }
+    return FileError{action.file == kStdioArgument ? std::string(kStandardInput) : action.file,
+                     "the table has no output column and no --reference is in force: the test "
+                     "would check nothing"};
+  }
+
   // A test's rows as a run of their positional vectors, then the check of
   // the table's output columns and of the reference's outputs. A fault in
   // the table or the reference runs nothing.
@@ -445,6 +507,7 @@ struct Session {
     const bool from_table = action.kind == Action::Kind::kTest;
     FileStatus error = from_table ? ReadTable(action.file, table) : MakeTable(action, table);
     if (error) return error;
+    if (FileStatus nothing = CheckSomethingIsCompared(action, table)) return nothing;
     // A made table's mismatches can be many rows of many inputs: the first
     // ones tell enough.
     const std::uint64_t shown_rows = from_table ? ~0ULL : 10;
@@ -458,27 +521,21 @@ struct Session {
                                          ActionOptionName(action.kind) +
                                          " needs to read the output back"};
     }
-    // The run reads the vectors from an unnamed file, as it reads any file.
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> held(std::tmpfile(), &std::fclose);
-    bool written = held != nullptr;
-    if (written) {
-      WriteTableVectors(table, tables.InputNames, [&held](std::string_view piece) {
-        return std::fwrite(piece.data(), 1, piece.size(), held.get()) == piece.size();
-      });
-      written = !std::ferror(held.get()) && std::fflush(held.get()) == 0 &&
-                std::fseek(held.get(), 0, SEEK_SET) == 0;
-    }
-    if (!written) {
-      return FileError{"the temporary file for the vectors of " + QuoteFileName(name),
-                       std::strerror(errno), true};
-    }
+    HeldFile held(nullptr, &std::fclose);
+    if (FileStatus error = WriteVectorFile(table, tables.InputNames, name, held)) return error;
     files.options.input_descriptor = fileno(held.get());
     RunResult run =
         explain || !vcd_path.empty() ? ObservedRun(files) : TimedRun(files, files.options);
     if (run.error || run.stopped) return run.error;
     if (FileStatus flushed = FlushOut()) return flushed;
+    HeldFile reference_lines(nullptr, &std::fclose);
     std::optional<ReferenceLines> expected;
-    if (reference) expected = RunReference(*reference, table);
+    if (reference) {
+      bool stopped = false;
+      if (FileStatus error = RunReference(table, name, reference_lines, stopped)) return error;
+      if (stopped) return std::nullopt;
+      expected = ReferenceLines{&reference->OutputNames, fileno(reference_lines.get())};
+    }
     const std::string shown = QuoteFileName(name);
     if (report) {
       report->BeginTest(shown, from_table                              ? "table"
@@ -627,6 +684,7 @@ struct Session {
         return Test(action);
       case Action::Kind::kReference:
         reference_path = action.file;
+        reference_path_format = reference_format;
         reference.reset();
         return std::nullopt;
       case Action::Kind::kReferenceFormat:
@@ -722,17 +780,22 @@ int RunCommand(const CommandLine& command, NetworkTables& tables, std::FILE* out
   // Every role is checked before the first action, so that a refused
   // command leaves every file as it was.
   const CommandStreams streams{IdentifyDescriptor(STDIN_FILENO), IdentifyDescriptor(fileno(out)),
-                               !command.quiet};
+                               !command.quiet, IdentifyDescriptor(fileno(err))};
   if (std::optional<FileError> clash = FindRoleClash(actions, streams, command.report)) {
     return ReportFailure(out, err, *clash);
   }
   TestReport report;
+  std::FILE* report_file = nullptr;
   if (!command.report.empty()) {
     // Found out now rather than after every run: a report that cannot be
     // written.
-    if (FileStatus error = CheckWritable(command.report)) return ReportFailure(out, err, *error);
+    if (FileStatus error = OpenReport(command.report, report_file)) {
+      return ReportFailure(out, err, *error);
+    }
     session.report = &report;
   }
+  // Left empty when the command ends early.
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> report_held(report_file, &std::fclose);
   for (std::size_t i = 0; i < actions.size(); ++i) {
     const Action& action = actions[i];
     session.tables_read_later = std::any_of(actions.begin() + static_cast<std::ptrdiff_t>(i) + 1,
@@ -742,9 +805,9 @@ int RunCommand(const CommandLine& command, NetworkTables& tables, std::FILE* out
     if (!error) error = session.FlushOut(action.kind != Action::Kind::kDump);
     if (error) return ReportFailure(out, err, *error);
   }
-  if (!command.report.empty()) {
+  if (report_held) {
     const std::string text = command.report_format == "json" ? report.Json() : report.JUnitXml();
-    if (FileStatus error = WriteWholeFile(command.report, text)) {
+    if (FileStatus error = WriteReport(command.report, report_held.release(), text)) {
       return ReportFailure(out, err, *error);
     }
   }

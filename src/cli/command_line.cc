@@ -31,9 +31,11 @@ Repeat the option for each file: -r a.vec -r b.vec. A long option may be
 shortened to any prefix that names it alone.
 
 The whole command line is checked before any action runs. --output, --expect
-and --vcd apply to the runs that follow them, --format to the imports that
-follow it, --count and --seed to the --random-vectors that follow them, so
-each must come before an action it applies to.
+and --vcd apply to the runs and tests that follow them, --format to the
+imports that follow it, --count to the --random-vectors that follow it,
+--seed to the --random-vectors and --test-random that follow it, --reference
+to the tests that follow it and --reference-format to the --reference after
+it, so each must come before an action it applies to.
 A FILE of "-" is standard input for --load, --run and --test (once per
 command) and standard output for --output; after "--", every argument is a
 vector file to run, even one that starts with "-".
@@ -62,6 +64,10 @@ row's inputs for an output. Input names the table does not set are x. Each
 mismatch is reported as TABLE:LINE: row N (inputs): output, expected and got.
 With --reference NET in force, every output of NET is compared too, by name;
 --test-all and --test-random N compare over the primary inputs both share.
+A test that would compare no output (a table without output columns and no
+--reference, or a reference without outputs) is an error. The --report file
+is created empty before the first action and holds the report only when
+every action was carried out.
 
 Standard output is a copy of the output lines, as tee makes one: when its
 reader goes away, the copy stops and the run goes on into the output file.
@@ -183,8 +189,8 @@ void DeclareVectorFileOptions(CLI::App& app, ActionOptions& actions) {
                        "the number of vectors that the --random-vectors after it write (default "
                        "1000)")] = Action::Kind::kCount;
   kinds[AddValueOption(app, "--seed", actions.seeds, "N",
-                       "the seed of the --random-vectors after it (default 1)")] =
-      Action::Kind::kSeed;
+                       "the seed of the --random-vectors and --test-random after it (default "
+                       "1)")] = Action::Kind::kSeed;
 }
 
 void DeclareTestOptions(CLI::App& app, ActionOptions& actions) {
@@ -403,7 +409,8 @@ std::string CheckSettingsApply(const std::vector<Action>& actions) {
       {Kind::kCount, Kind::kRandomVectors, "no vector write"},
       {Kind::kSeed, Kind::kRandomVectors, "no vector write"},
       {Kind::kReference, Kind::kTest, "no test"},
-      {Kind::kReferenceFormat, Kind::kTest, "no test"},
+      // The format is the reference's, not the tests'.
+      {Kind::kReferenceFormat, Kind::kReference, "no reference"},
   };
   // What else an action of the rule counts as. Fault reports go with runs
   // of vector files only.
@@ -411,14 +418,16 @@ std::string CheckSettingsApply(const std::vector<Action>& actions) {
     return setting == Kind::kFaults || setting == Kind::kFaultsFormat ||
            setting == Kind::kFaultList || setting == Kind::kFaultShard;
   };
-  auto also = [](Kind rule_action, Kind kind) {
-    switch (rule_action) {
+  auto also = [&is_fault_setting](const Applies& rule, Kind kind) {
+    switch (rule.action) {
       case Kind::kRun:
-        return kind == Kind::kTest || kind == Kind::kTestAll || kind == Kind::kTestRandom;
+        return !is_fault_setting(rule.setting) &&
+               (kind == Kind::kTest || kind == Kind::kTestAll || kind == Kind::kTestRandom);
       case Kind::kTest:
         return kind == Kind::kTestAll || kind == Kind::kTestRandom;
       case Kind::kRandomVectors:
-        return kind == Kind::kTestRandom;
+        // --test-random takes the seed; its count is its own.
+        return rule.setting == Kind::kSeed && kind == Kind::kTestRandom;
       default:
         return false;
     }
@@ -426,12 +435,10 @@ std::string CheckSettingsApply(const std::vector<Action>& actions) {
   for (const Applies& rule : kApplies) {
     // A test's rows are a run: the run settings apply to it too, and --seed
     // to --test-random. The message names the others when the command has them.
-    const bool runs_only = is_fault_setting(rule.setting);
     std::string last = LongName(rule.action);
     for (Kind kind : {Kind::kTest, Kind::kTestAll, Kind::kTestRandom}) {
-      if (!runs_only && also(rule.action, kind) &&
-          std::any_of(actions.begin(), actions.end(),
-                      [&](const Action& a) { return a.kind == kind; })) {
+      if (also(rule, kind) && std::any_of(actions.begin(), actions.end(),
+                                          [&](const Action& a) { return a.kind == kind; })) {
         last += std::string(", ") + LongName(kind);
       }
     }
@@ -439,7 +446,7 @@ std::string CheckSettingsApply(const std::vector<Action>& actions) {
       last.replace(comma, 2, " or ");
     }
     auto last_use = std::find_if(actions.rbegin(), actions.rend(), [&](const Action& a) {
-      return a.kind == rule.action || (!runs_only && also(rule.action, a.kind));
+      return a.kind == rule.action || also(rule, a.kind);
     });
     for (auto after = actions.rbegin(); after != last_use; ++after) {
       if (after->kind != rule.setting) continue;
@@ -543,15 +550,27 @@ std::string CheckActions(const std::vector<Action>& actions) {
 
 // The report is written once, after the last action, so it may stand
 // anywhere on the command line.
-std::string CheckReport(const CommandLine& command, bool format_given) {
+std::string CheckReport(const CommandLine& command, bool report_given, bool format_given) {
   if (command.report_format != "junit" && command.report_format != "json") {
     return "invalid argument " + QuoteName(command.report_format) +
            " for '--report-format' (junit or json)";
   }
+  // Silence would look like a report that was never asked for.
+  if (report_given && command.report.empty()) return "--report needs a file name, not ''";
   if (format_given && command.report.empty()) {
     return "--report-format " + QuoteName(command.report_format) + " needs --report FILE";
   }
   if (command.report == "-") return "--report cannot be '-' (standard input or output)";
+  // A report of no test would read as one that passed.
+  const bool tested =
+      std::any_of(command.actions.begin(), command.actions.end(), [](const Action& action) {
+        return action.kind == Action::Kind::kTest || action.kind == Action::Kind::kTestAll ||
+               action.kind == Action::Kind::kTestRandom;
+      });
+  if (!command.report.empty() && !tested) {
+    return "--report " + QuoteFileName(command.report) +
+           ": the command has no --test, --test-all or --test-random to report on";
+  }
   return {};
 }
 
@@ -646,12 +665,13 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
   command.actions = ActionsInOrder(app, options);
   if (!options.reports.empty()) command.report = options.reports.back();
   if (!options.report_formats.empty()) command.report_format = options.report_formats.back();
-  if (std::string problem = CheckReport(command, !options.report_formats.empty());
-      !problem.empty()) {
-    return UsageError(problem);
-  }
   for (const std::string& file : spelled.after_end) {
     command.actions.push_back({Action::Kind::kRun, file});
+  }
+  if (std::string problem =
+          CheckReport(command, !options.reports.empty(), !options.report_formats.empty());
+      !problem.empty()) {
+    return UsageError(problem);
   }
   if (std::string problem = CheckActions(command.actions); !problem.empty()) {
     return UsageError(problem);

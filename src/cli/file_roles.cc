@@ -74,7 +74,7 @@ class RoleWalk {
         return std::nullopt;
       case Action::Kind::kRandomVectors:
       case Action::Kind::kExhaustiveVectors:
-        return FindClash({{"vector file written", action.file, IdentifyPath(action.file)}}, read_);
+        return Write({"vector file written", action.file, IdentifyPath(action.file)});
       case Action::Kind::kRun:
         return Run("vector file", action.file);
       case Action::Kind::kTest:
@@ -87,8 +87,7 @@ class RoleWalk {
         return Read(Reading("reference network", action.file));
       case Action::Kind::kDump:
         // Appending still changes the file.
-        return FindClash(
-            {{"dump on standard output", std::string(kStandardOutput), streams_.output}}, read_);
+        return Write({"dump on standard output", std::string(kStandardOutput), streams_.output});
       default:
         return std::nullopt;
     }
@@ -99,10 +98,20 @@ class RoleWalk {
   std::optional<FileError> Report(const std::string& report) const {
     std::vector<RoleFile> others = read_;
     others.insert(others.end(), written_.begin(), written_.end());
+    // Written whole at the end, it would wipe out the messages before it.
+    others.push_back({"messages on standard error", "", streams_.error});
     return FindClash({{"report file", report, IdentifyPath(report)}}, others);
   }
 
  private:
+  // A file written outside runs, which later actions may write again but
+  // the report may not.
+  std::optional<FileError> Write(const RoleFile& written) {
+    if (std::optional<FileError> clash = FindClash({written}, read_)) return clash;
+    written_.push_back(written);
+    return std::nullopt;
+  }
+
   RoleFile Reading(const std::string& role, const std::string& file) const {
     if (file == kStdioArgument) return {role, std::string(kStandardInput), streams_.input};
     return {role, file, IdentifyPath(file)};
@@ -162,7 +171,7 @@ class RoleWalk {
   }
 
   const CommandStreams& streams_;
-  std::vector<RoleFile> written_;  // by the runs so far
+  std::vector<RoleFile> written_;  // by the actions so far
   std::vector<RoleFile> read_;     // by the actions so far
   std::string output_ = kDefaultOutputFile;
   std::string expected_;    // empty: no check

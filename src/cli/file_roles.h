@@ -23,6 +23,7 @@ struct CommandStreams {
   FileIdentity input;   // standard input
   FileIdentity output;  // standard output
   bool copy = true;     // the runs copy their lines to standard output (no --quiet)
+  FileIdentity error;   // standard error, which the report must not write over
 };
 
 // The first clash, as "NAME: Is both the ROLE and the ROLE; left as it

@@ -1,6 +1,5 @@
 #include "testing/generated_tables.h"
 
-#include <random>
 #include <utility>
 
 namespace gatesim {
@@ -38,18 +37,15 @@ TestTable RandomTable(const std::vector<std::string>& names, std::uint64_t rows,
                       std::uint64_t seed) {
   TestTable table;
   table.columns = InputColumns(names);
-  std::mt19937_64 random(seed);
-  table.rows.resize(rows);
-  for (TableRow& row : table.rows) {
-    for (const TableColumn& column : table.columns) {
-      const std::size_t width = column.bits.size();
-      const std::uint64_t all = width == 64 ? ~0ULL : (1ULL << width) - 1;
-      TableCell cell;
-      cell.value = random() & all;
-      cell.known = all;
-      row.cells.push_back(cell);
-    }
+  TableRow row;
+  row.random_rows = rows;
+  row.seed = seed;
+  for (std::size_t i = 0; i < table.columns.size(); ++i) {
+    TableCell cell;
+    cell.kind = TableCell::Kind::kRandom;
+    row.cells.push_back(cell);
   }
+  table.rows.push_back(std::move(row));
   return table;
 }
 

@@ -5,7 +5,6 @@
 
 #include "io/quoting.h"
 #include "io/text_input.h"
-#include "run/vector_run.h"
 
 namespace gatesim {
 namespace {
@@ -55,6 +54,13 @@ std::string ShowGot(const ColumnValue& got, std::size_t width) {
     bits += (got.known >> i & 1) == 0 ? 'u' : (got.value >> i & 1) != 0 ? '1' : '0';
   }
   return bits;
+}
+
+// A name as "NAME=VALUE" can show it: quoted when it holds what would make
+// the pair read otherwise (a blank, '=') or is empty.
+std::string ShowName(const std::string& name) {
+  if (name.empty() || name.find_first_of(" \t=") != std::string::npos) return QuoteName(name);
+  return EscapeText(name);
 }
 
 }  // namespace
@@ -113,15 +119,6 @@ std::optional<TablePlace> BuildTableVectors(const TestTable& table, const NameLi
   });
 }
 
-ReferenceLines RunReference(NetworkTables& reference, const TestTable& table) {
-  std::string vectors;
-  BuildTableVectors(table, reference.InputNames, vectors);
-  ReferenceLines lines;
-  lines.names = &reference.OutputNames;
-  lines.lines = RunVectorText(reference, vectors);
-  return lines;
-}
-
 TableCheck CheckTableOutput(const TestTable& table, const NameList& outputs,
                             const std::string& output_lines,
                             const std::function<void(const RowVerdict&)>& verdict,
@@ -136,7 +133,8 @@ TableCheck CheckTableOutput(const TestTable& table, const NameList& outputs,
     std::size_t in_network;
   };
   std::vector<Shared> shared;
-  std::string_view reference_left;
+  TextInput reference_in;
+  std::string reference_line;
   std::vector<int> reference_values;
   if (reference != nullptr) {
     for (const auto& [name, places] : Positions(*reference->names)) {
@@ -144,7 +142,7 @@ TableCheck CheckTableOutput(const TestTable& table, const NameList& outputs,
     }
     std::sort(shared.begin(), shared.end(),
               [](const Shared& a, const Shared& b) { return a.in_reference < b.in_reference; });
-    reference_left = reference->lines;
+    reference_in.OpenDescriptor(reference->descriptor, "the reference's output lines");
   }
   // Per output column and bit: the first place of its value in a line.
   std::vector<std::vector<std::size_t>> places(table.columns.size());
@@ -186,11 +184,11 @@ TableCheck CheckTableOutput(const TestTable& table, const NameList& outputs,
                                                         (expected.value & expected.known);
       if (!matches) found.mismatches.push_back({i, expected, got});
     }
-    if (reference != nullptr && found.has_line) {
-      const std::size_t end = reference_left.find('\n');
-      const std::string reference_line(reference_left.substr(0, end));
-      reference_left.remove_prefix(end == std::string_view::npos ? reference_left.size() : end + 1);
+    if (reference != nullptr) {
+      ReadLine(reference_in, reference_line);
       SplitOutputLine(reference_line, reference_values);
+    }
+    if (reference != nullptr && found.has_line) {
       for (const Shared& output : shared) {
         const int expected = reference_values.at(output.in_reference);
         const int got = values[output.in_network];
@@ -205,6 +203,7 @@ TableCheck CheckTableOutput(const TestTable& table, const NameList& outputs,
     return true;
   });
   if (in.Error()) check.error = in.Error();
+  if (!check.error && reference != nullptr) check.error = reference_in.Error();
   return check;
 }
 
@@ -218,7 +217,7 @@ std::string ShowInputs(const TestTable& table, const ConcreteRow& row) {
       for (std::size_t b = 0; b < width; ++b) {
         ColumnValue bit{value.value >> (width - 1 - b) & 1, value.known >> (width - 1 - b) & 1,
                         value.undefined};
-        shown += (shown.empty() ? "" : " ") + EscapeText(table.columns[i].bits[b]) + "=" +
+        shown += (shown.empty() ? "" : " ") + ShowName(table.columns[i].bits[b]) + "=" +
                  ShowValue(bit, 1);
       }
       continue;
@@ -226,7 +225,7 @@ std::string ShowInputs(const TestTable& table, const ConcreteRow& row) {
     std::string text = ShowValue(value, width);
     // A known bus reads best as its number alone.
     if (width > 1 && !value.undefined && text.back() == ')') text = std::to_string(value.value);
-    shown += (shown.empty() ? "" : " ") + EscapeText(table.columns[i].label) + "=" + text;
+    shown += (shown.empty() ? "" : " ") + ShowName(table.columns[i].label) + "=" + text;
   }
   return shown;
 }

@@ -58,16 +58,13 @@ struct RowVerdict {
   bool Passed() const { return has_line && mismatches.empty() && against_reference.empty(); }
 };
 
-// A reference network's output lines for the same rows, and its output
-// names; every one of them must be an output name of the network checked.
+// A reference network's output lines for the same rows, read from an open
+// descriptor (left open) as they come, and its output names; every one of
+// them must be an output name of the network checked.
 struct ReferenceLines {
   const NameList* names = nullptr;
-  std::string lines;
+  int descriptor = -1;
 };
-
-// Runs the rows through the reference network (its own tables, which keep
-// their values from row to row as any run's do).
-ReferenceLines RunReference(NetworkTables& reference, const TestTable& table);
 
 struct TableCheck {
   FileStatus error;  // the output file could not be read

@@ -1,5 +1,7 @@
 #include "testing/table_rows.h"
 
+#include <random>
+
 namespace gatesim {
 namespace {
 
@@ -14,7 +16,7 @@ std::uint64_t CountRows(const TestTable& table) {
     for (std::size_t i = 0; i < row.cells.size(); ++i) {
       if (row.cells[i].kind == TableCell::Kind::kEvery) repeat_bits += table.columns[i].bits.size();
     }
-    rows += 1ULL << repeat_bits;
+    rows += row.random_rows > 0 ? row.random_rows : 1ULL << repeat_bits;
   }
   return rows;
 }
@@ -27,13 +29,17 @@ std::optional<TablePlace> ForEachRow(const TestTable& table,
   ConcreteRow concrete;
   concrete.values.resize(count);
   std::vector<std::optional<std::uint64_t>> known_inputs(count);
+  std::mt19937_64 random;
   for (const TableRow& row : table.rows) {
     concrete.line = row.line;
     std::size_t repeat_bits = 0;
     for (std::size_t i = 0; i < count; ++i) {
       if (row.cells[i].kind == TableCell::Kind::kEvery) repeat_bits += table.columns[i].bits.size();
     }
-    for (std::uint64_t combination = 0; combination < (1ULL << repeat_bits); ++combination) {
+    // The same rows on every walk: the generator starts again each time.
+    if (row.random_rows > 0) random.seed(row.seed);
+    const std::uint64_t rows = row.random_rows > 0 ? row.random_rows : 1ULL << repeat_bits;
+    for (std::uint64_t combination = 0; combination < rows; ++combination) {
       ++concrete.number;
       // Inputs first, so that expressions can read them.
       std::size_t bits_left = repeat_bits;
@@ -47,6 +53,9 @@ std::optional<TablePlace> ForEachRow(const TestTable& table,
           value.known = cell.known;
         } else if (cell.kind == TableCell::Kind::kUndefined) {
           value.undefined = true;
+        } else if (cell.kind == TableCell::Kind::kRandom) {
+          value.value = random() & Mask(width);
+          value.known = Mask(width);
         } else if (cell.kind == TableCell::Kind::kEvery) {
           bits_left -= width;
           value.value = (combination >> bits_left) & Mask(width);

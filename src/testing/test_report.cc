@@ -2,12 +2,23 @@
 
 #include <nlohmann/json.hpp>
 
+#include "io/quoting.h"
+
 namespace gatesim {
 namespace {
 
+// Messages escape every control byte and every byte that is not UTF-8;
+// U+FFFE and U+FFFF print as themselves there but are no XML characters.
 std::string Xml(const std::string& text) {
   std::string escaped;
-  for (char c : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (text.compare(i, 2, "\xef\xbf") == 0 && i + 2 < text.size() &&
+        (text[i + 2] == '\xbe' || text[i + 2] == '\xbf')) {
+      escaped += text[i + 2] == '\xbe' ? "\\xef\\xbf\\xbe" : "\\xef\\xbf\\xbf";
+      i += 2;
+      continue;
+    }
     switch (c) {
       case '&':
         escaped += "&amp;";
@@ -116,7 +127,7 @@ std::string TestReport::Json() const {
     for (const FailingRow& row : test.failing) {
       nlohmann::ordered_json mismatches = nlohmann::ordered_json::array();
       for (const MismatchText& text : row.mismatches) {
-        mismatches.push_back({{"output", text.output},
+        mismatches.push_back({{"output", EscapeText(text.output)},
                               {"expected", text.expected},
                               {"got", text.got},
                               {"from_reference", text.from_reference}});

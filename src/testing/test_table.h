@@ -52,6 +52,7 @@ struct TableCell {
     kUndefined,   // -1: an output that must stay undefined; an undefined input
     kEvery,       // *: the row repeats over every value of this input column
     kExpression,  // (...): an output's value computed from the row's inputs
+    kRandom,      // a random value of an input column, in a made row (TableRow::random_rows)
   };
   Kind kind = Kind::kBits;
   std::uint64_t value = 0;
@@ -63,6 +64,12 @@ struct TableCell {
 struct TableRow {
   std::size_t line = 0;
   std::vector<TableCell> cells;  // one per column
+  // When not 0, the row stands for that many rows, drawn when they are
+  // taken apart, so that many rows never stand in memory: its kRandom cells
+  // take random values from a generator seeded with `seed`, row by row and
+  // column by column.
+  std::uint64_t random_rows = 0;
+  std::uint64_t seed = 0;
 };
 
 struct TestTable {

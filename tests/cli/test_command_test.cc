@@ -2,10 +2,16 @@
 // a wrong one fails at its row and column, a table run is exactly the
 // positional run of the vectors its rows stand for, and hostile tables and
 // command lines are refused before anything runs.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <random>
+#include <thread>
 
 #include "cli/command_runner.h"
 #include "test_support.h"
@@ -67,6 +73,16 @@ TEST(TestCommand, AWrongAdderFailsAtItsRowAndColumn) {
   EXPECT_EQ(run.err.substr(0, run.err.find('\n')),
             table + ":4: row 1 (a=0 b=0 c0=0): output 's' expected 0000 (0), got 1010 (10)");
   EXPECT_NE(run.err.find("\ngatesim: " + table + ": 512 rows checked, "), std::string::npos);
+  // An input name with a blank or '=' is quoted, so that its value reads as
+  // its own.
+  WriteFile(dir.File("my net.txt"),
+            "<output id='my out'/>\n<gate type='xor'>\n<input id='my in'/>\n<input id='a=1'/>\n"
+            "<output id='my out'/>\n</gate>\n");
+  WriteFile(dir.File("blanks.tbl"), "'my in' a=1 'my out'\n0 0 1\n");
+  Outcome blanks = Gatesim(dir, "-q -l 'my net.txt' -t blanks.tbl");
+  EXPECT_EQ(blanks.status, 3);
+  EXPECT_EQ(blanks.err.substr(0, blanks.err.find('\n')),
+            "blanks.tbl:2: row 1 ('my in'=0 'a=1'=0): output 'my out' expected 1, got 0");
 }
 
 // A table row of * in every input column is the exhaustive test: it gives
@@ -198,6 +214,8 @@ TEST(TestCommand, HostileTablesAndCommandLinesRunNothing) {
             "<output id='my out'/>\n<gate type='not'>\n"
             "<input id='my in'/>\n<output id='my out'/>\n</gate>\n");
   WriteFile(dir.File("blanks.tbl"), "'my in' 'my out'\n0 1\n1 0\n");
+  WriteFile(dir.File("inputs.tbl"), "A B\n1 1\n");
+  WriteFile(dir.File("v.vec"), "11\n");
   const struct {
     std::string args;
     int status;
@@ -235,6 +253,25 @@ TEST(TestCommand, HostileTablesAndCommandLinesRunNothing) {
       {"-l P -t ok.tbl --report no/such/r.xml", 1,
        "gatesim: no/such/r.xml: No such file or directory"},
       {"-l 'my net.txt' -t blanks.tbl", 0, "gatesim: blanks.tbl: 2 rows checked, 0 mismatched"},
+      // A test that checks nothing, or a report of no test, would pass
+      // whatever the network does.
+      {"-l P -t inputs.tbl", 1,
+       "gatesim: inputs.tbl: the table has no output column and no --reference is in force: the "
+       "test would check nothing"},
+      {"-l P -r v.vec --report r.xml", 2,
+       "gatesim: --report r.xml: the command has no --test, --test-all or --test-random to "
+       "report on"},
+      {"-l P -t ok.tbl --report ''", 2, "gatesim: --report needs a file name, not ''"},
+      // Written whole after the last action, the report would wipe out what
+      // went before it.
+      {"-l P -t ok.tbl -d --report /dev/stdout", 1,
+       "gatesim: /dev/stdout: Is both the report file and the dump on standard output; left as "
+       "it was"},
+      {"-l P --random-vectors r.vec -t ok.tbl --report r.vec", 1,
+       "gatesim: r.vec: Is both the report file and the vector file written; left as it was"},
+      {"-l P -t ok.tbl --report /dev/stderr", 1,
+       "gatesim: /dev/stderr: Is both the report file and the messages on standard error; left "
+       "as it was"},
   };
   for (const auto& test : kCases) {
     std::remove(dir.File("Vystup.txt").c_str());
@@ -256,6 +293,51 @@ TEST(TestCommand, HostileTablesAndCommandLinesRunNothing) {
   Outcome run = Gatesim(dir, "-q -l P -t ff");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(ReadFile(dir.File("Vystup.txt")), "1\n");
+}
+
+// A command that ends before its last action (an error, Ctrl-C) leaves its
+// report empty: an earlier report must not stand for it.
+TEST(TestCommand, ACommandThatEndsEarlyLeavesItsReportEmpty) {
+  ScratchDir dir;
+  WriteFile(dir.File("P"), testing::kExampleDescription);
+  WriteFile(dir.File("ok.tbl"), "A B =Y\n1 1 0\n");
+  const std::string earlier = ReadFile(GATESIM_EXAMPLES_DIR "/adder4/table.txt");
+  WriteFile(dir.File("r.xml"), earlier);
+  Outcome failed = Gatesim(dir, "-q -l P -t ok.tbl -l missing.txt --report r.xml");
+  EXPECT_EQ(failed.status, 1) << failed.err;
+  EXPECT_EQ(ReadFile(dir.File("r.xml")), "");
+
+  // Ctrl-C while the command waits for its table from a FIFO no one writes.
+  WriteFile(dir.File("r.xml"), earlier);
+  ASSERT_EQ(::mkfifo(dir.File("ff").c_str(), 0600), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
+    const int err = ::open("err", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(err, STDERR_FILENO);
+    const char* args[] = {"gatesim", "-q", "-l", "P", "-t", "ff", "--report", "r.xml", nullptr};
+    ::execv(GATESIM_BINARY, const_cast<char* const*>(args));
+    ::_exit(127);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!ReadFile(dir.File("r.xml")).empty() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  const bool emptied = ReadFile(dir.File("r.xml")).empty();
+  ::kill(child, SIGINT);
+  int status = 0;
+  while (::waitpid(child, &status, WNOHANG) != child) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_TRUE(emptied) << "the earlier report still stood while the command waited";
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << "status " << status;
+  EXPECT_EQ(ReadFile(dir.File("r.xml")), "");
 }
 
 constexpr const char* kImportFixtures = GATESIM_EXAMPLES_DIR "/../tests/import/fixtures/";
@@ -291,12 +373,9 @@ std::string ChangeFirstGate(std::string text, const std::string& type, const std
 TEST(ReferenceCommand, AOneGateChangeIsFound) {
   ScratchDir dir;
   const std::string c17 = ReadFile(std::string(kDocFixtures) + "c17.bench");
-  const std::string c6288 = ReadFile(std::string(kDocFixtures) + "c6288.bench");
   WriteFile(dir.File("c17.bench"), c17);
-  WriteFile(dir.File("c6288.bench"), c6288);
-  // c17 has NAND gates only; c6288 has AND gates.
+  // c17 has NAND gates only.
   WriteFile(dir.File("c17-nor.bench"), ChangeFirstGate(c17, "nand", "nor"));
-  WriteFile(dir.File("c6288-or.bench"), ChangeFirstGate(c6288, "and", "or"));
   Outcome all = Gatesim(dir, "-q --import c17-nor.bench --reference c17.bench --test-all");
   EXPECT_EQ(all.status, 3) << all.err;
   EXPECT_EQ(all.err.substr(0, all.err.find('\n')),
@@ -304,13 +383,45 @@ TEST(ReferenceCommand, AOneGateChangeIsFound) {
             "expected 0 (the reference), got 1");
   EXPECT_NE(all.err.find("gatesim: c17.bench: 32 rows checked, 10 mismatched\n"), std::string::npos)
       << all.err;
-  Outcome random = Gatesim(
-      dir, "-q --import c6288-or.bench --reference c6288.bench --seed 5 --test-random 10000");
-  EXPECT_EQ(random.status, 3) << random.err;
-  EXPECT_NE(random.err.find("gatesim: c6288.bench: the first 10 mismatched rows are shown\n"
-                            "gatesim: c6288.bench: 10000 rows checked, "),
-            std::string::npos)
-      << random.err;
+  // Too many inputs for every value: 10000 random rows find the first AND
+  // gate turned OR.
+  for (const std::string circuit : {"c880", "c6288", "c7552"}) {
+    const std::string text = ReadFile(std::string(kDocFixtures) + circuit + ".bench");
+    WriteFile(dir.File(circuit + ".bench"), text);
+    WriteFile(dir.File(circuit + "-or.bench"), ChangeFirstGate(text, "and", "or"));
+    Outcome random = Gatesim(dir, "-q --import " + circuit + "-or.bench --reference " + circuit +
+                                      ".bench --seed 5 --test-random 10000");
+    EXPECT_EQ(random.status, 3) << circuit << "\n" << random.err;
+    EXPECT_NE(random.err.find("gatesim: " + circuit +
+                              ".bench: the first 10 mismatched rows are shown\n"
+                              "gatesim: " +
+                              circuit + ".bench: 10000 rows checked, "),
+              std::string::npos)
+        << random.err;
+  }
+}
+
+// Made rows are drawn as they are needed and the reference's vectors and
+// lines go through files, as the network's do: 300000 rows of 64 inputs
+// and outputs ran in 123 MB when they stood in memory, in 8 MB now.
+TEST(ReferenceCommand, ManyRowsRunInLittleMemory) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the sanitizers reserve far more address space than the limit";
+#endif
+  ScratchDir dir;
+  std::string bench;
+  for (int i = 0; i < 64; ++i) {
+    const std::string k = std::to_string(i);
+    bench += "INPUT(i" + k + ")\nOUTPUT(o" + k + ")\no" + k + " = NOT(i" + k + ")\n";
+  }
+  WriteFile(dir.File("wide.bench"), bench);
+  const int status = testing::SystemWithin(
+      "cd '" + dir.path() +
+          "' && ulimit -v 80000 && '" GATESIM_BINARY
+          "' -q --import wide.bench --reference wide.bench --test-random 300000 2>err",
+      60);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadFile(dir.File("err")), "gatesim: wide.bench: 300000 rows checked, 0 mismatched\n");
 }
 
 TEST(ReferenceCommand, NamesAndSettingsThatDoNotFitRunNothing) {
@@ -318,6 +429,8 @@ TEST(ReferenceCommand, NamesAndSettingsThatDoNotFitRunNothing) {
   WriteFile(dir.File("P"), testing::kExampleDescription);
   WriteFile(dir.File("c17.bench"), ReadFile(std::string(kDocFixtures) + "c17.bench"));
   WriteFile(dir.File("t.tbl"), "A B\n1 1\n");
+  WriteFile(dir.File("none.txt"),
+            "<gate type='not'>\n<input id='a'/>\n<output id='b'/>\n</gate>\n");
   const struct {
     std::string args;
     int status;
@@ -335,8 +448,23 @@ TEST(ReferenceCommand, NamesAndSettingsThatDoNotFitRunNothing) {
        "gatesim: --reference P stands after the last --test or --test-all and applies to no "
        "test"},
       {"-l P --reference P --test-all --reference-format bench", 2,
-       "gatesim: --reference-format 'bench' stands after the last --test or --test-all and "
-       "applies to no test"},
+       "gatesim: --reference-format 'bench' stands after the last --reference and applies to no "
+       "reference"},
+      // The format is the --reference's after it, not the next test's.
+      {"-l P --reference P --reference-format bench --test-all", 2,
+       "gatesim: --reference-format 'bench' stands after the last --reference and applies to no "
+       "reference"},
+      {"--import c17.bench --reference c17.bench --test-all --reference-format description "
+       "--test-all",
+       2,
+       "gatesim: --reference-format 'description' stands after the last --reference and applies "
+       "to no reference"},
+      // --test-random counts its own rows.
+      {"-l P --reference P --count 5 --test-random 3", 2,
+       "gatesim: --count '5' stands after the last --random-vectors and applies to no vector "
+       "write"},
+      {"-l none.txt --reference none.txt --test-all", 1,
+       "gatesim: none.txt: has no outputs, so no output can be compared with it"},
       {"-l P --reference - --test-all", 2,
        "gatesim: --reference cannot be '-' (standard input or "
        "output)"},

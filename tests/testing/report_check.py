@@ -40,6 +40,33 @@ def check_junit(path, expect_failures):
     assert (failures > 0) == expect_failures, (path, failures)
 
 
+def check_names(binary, folder, schema, jsonschema):
+    """Names that messages show as they are but XML does not allow (U+FFFE,
+    U+FFFF), and bytes that are not UTF-8, which both forms show escaped."""
+    noncharacter, other = "o\ufffe".encode(), b"p\xff"
+    with open(os.path.join(folder, "names.txt"), "wb") as f:
+        for name in (noncharacter, other):
+            f.write(b"<output id='%s'/>\n<gate type='not'>\n<input id='a'/>\n"
+                    b"<output id='%s'/>\n</gate>\n" % (name, name))
+    table = "t\uffff.tbl".encode()
+    with open(os.path.join(os.fsencode(folder), table), "wb") as f:
+        f.write(b"a '%s' '%s'\n0 0 0\n" % (noncharacter, other))
+    for form in ("junit", "json"):
+        report = os.path.join(folder, "names." + form)
+        run = subprocess.run([binary, "-q", "-l", "names.txt", "-t", table, "--report", report,
+                              "--report-format", form], cwd=folder, capture_output=True,
+                             timeout=60)
+        assert run.returncode == 3, run.stderr
+        if form == "junit":
+            check_junit(report, True)
+            continue
+        with open(report, encoding="utf-8") as f:
+            data = json.load(f)
+        jsonschema.validate(data, schema, cls=jsonschema.Draft7Validator)
+        outputs = [m["output"] for m in data["tests"][0]["failing_rows"][0]["mismatches"]]
+        assert outputs == ["o\ufffe", "p\\xff"], outputs
+
+
 def main():
     binary, source = sys.argv[1], sys.argv[2]
     try:
@@ -85,6 +112,7 @@ def main():
                 kinds = [t["kind"] for t in data["tests"]]
                 assert kinds == (["table", "all"] if name == "pass" else
                                  ["table", "random", "all"]), kinds
+        check_names(binary, folder, schema, jsonschema)
     print("JUnit reports read by xml.etree, JSON reports valid against the schema")
     return 0
 

@@ -160,6 +160,8 @@ TEST(TestTable, MadeTablesCoverTheirNames) {
   EXPECT_EQ(a, b);
   EXPECT_EQ(a.size(), 3 * 70 + 2u);
   EXPECT_EQ(a.find('x'), std::string::npos);
+  // Random rows are drawn as they are taken apart, never held.
+  EXPECT_EQ(CountRows(RandomTable(names, ~0ULL, 9)), ~0ULL);
 }
 
 TEST(TestTable, NearestNamesComeByEditDistanceThenOrder) {
