@@ -4,6 +4,7 @@
 // be read twice is refused before anything is touched).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <nlohmann/json.hpp>
 
@@ -108,6 +109,14 @@ TEST_F(FaultsCommand, RefusedBeforeAnythingIsWritten) {
        "gatesim: --fault-shard '3/3' is not K/N with whole numbers K < N (0/4 to 3/4, say)\n"},
       {"-l P --faults - -o out.txt -r v.txt", 2,
        "gatesim: --faults cannot be '-' (standard input or output)\n"},
+      // Fault settings that no report takes would leave the user believing
+      // a list was graded.
+      {"-l P --fault-list bad -o out.txt -r v.txt", 2,
+       "gatesim: --fault-list bad applies to no fault report (no run after it has --faults "
+       "FILE)\n"},
+      {"-l P --faults-format text --faults r.json --faults '' -o out.txt -r v.txt", 2,
+       "gatesim: --faults-format 'text' applies to no fault report (no run after it has "
+       "--faults FILE)\n"},
   };
   for (const Case& c : cases) {
     const Outcome run = Gatesim(dir_, c.args);
@@ -116,6 +125,32 @@ TEST_F(FaultsCommand, RefusedBeforeAnythingIsWritten) {
     EXPECT_EQ(ReadFile(dir_.File("out.txt")), "kept\n") << c.args;
     EXPECT_EQ(ReadFile(dir_.File("v.txt")), kVectors) << c.args;
     EXPECT_FALSE(FileExists(dir_.File("r.json"))) << c.args;
+  }
+}
+
+// Every N-th fault from the K-th, for any N up to 2^64 - 1; the report
+// names the shard in plain digits.
+TEST_F(FaultsCommand, ShardTakesEveryNthFault) {
+  const struct {
+    const char* shard;
+    const char* named;
+    std::vector<std::string> faults;
+  } cases[] = {
+      {"0/1", "0/1", {"A/0", "A/1", "B/0", "B/1", "M/0", "M/1", "Y/0", "Y/1"}},
+      {"01/003", "1/3", {"A/1", "M/0", "Y/1"}},
+      {"5/18446744073709551615", "5/18446744073709551615", {"M/1"}},
+      {"9/18446744073709551615", "9/18446744073709551615", {}},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = Gatesim(dir_, std::string("-q -l P --fault-shard ") + c.shard +
+                                          " --faults r.json -o out.txt -r v.txt");
+    ASSERT_EQ(run.status, 0) << c.shard << ": " << run.err;
+    const auto report = nlohmann::json::parse(ReadFile(dir_.File("r.json")));
+    EXPECT_EQ(report["shard"], c.named) << c.shard;
+    std::vector<std::string> faults;
+    for (const auto& entry : report["list"]) faults.push_back(entry["fault"]);
+    EXPECT_EQ(faults, c.faults) << c.shard;
+    EXPECT_EQ(report["faults"]["total"], c.faults.size()) << c.shard;
   }
 }
 
@@ -137,6 +172,47 @@ TEST_F(FaultsCommand, ShardsMergeIntoTheWholeReport) {
                                   "' && '" GATESIM_SCRIPTS_DIR
                                   "/merge_fault_reports.py' s0.json s1.json 2>/dev/null"),
             0);
+}
+
+// What the merge cannot make exactly the report of one whole run it
+// refuses, writing nothing: above all shards of another vector file under
+// the same name, or of another fault list, whose counts would add up to a
+// total that no run gives.
+TEST_F(FaultsCommand, MergeRefusesShardsOfOtherInputs) {
+  auto shard = [&](const std::string& settings, const std::string& report) {
+    const Outcome run =
+        Gatesim(dir_, "-q -l P " + settings + " --faults " + report + " -o out.txt -r v.txt");
+    ASSERT_EQ(run.status, 0) << run.err;
+  };
+  for (const char* k : {"0", "1", "2"})
+    shard(std::string("--fault-shard ") + k + "/3", "s" + std::string(k) + ".json");
+  shard("--faults-format text --fault-shard 1/3", "t1.txt");
+  WriteFile(dir_.File("list"), "A/0\nA/1\nB/0\nB/1\nM/0\nM/1\nY/0\n");
+  shard("--fault-list list --fault-shard 1/3", "l1.json");
+  WriteFile(dir_.File("v.txt"), "110\n000\n010\n100\n");  // same name, other vectors
+  shard("--fault-shard 1/3", "v1.json");
+  const std::string s0 = ReadFile(dir_.File("s0.json"));
+  const struct {
+    const char* reports;
+    const char* message;
+  } cases[] = {
+      {"s0.json s2.json", "missing shards: 1/3"},
+      {"s0.json s1.json s1.json s2.json", "s1.json: shard 1/3 is given twice"},
+      {"s0.json t1.txt s2.json", "t1.txt: not a JSON fault report"},
+      {"s0.json v1.json s2.json", "v1.json: a shard of another network, fault list or vector file"},
+      {"s0.json l1.json s2.json", "l1.json: a shard of another network, fault list or vector file"},
+      {"-o s0.json s0.json s1.json s2.json", "s0.json: Is also a report to merge"},
+  };
+  for (const auto& c : cases) {
+    const int status = testing::SystemWithin(
+        "cd '" + dir_.path() + "' && '" GATESIM_SCRIPTS_DIR "/merge_fault_reports.py' " +
+        std::string(c.reports) + " >merged.json 2>err");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << c.reports;
+    const std::string err = ReadFile(dir_.File("err"));
+    EXPECT_TRUE(err.starts_with(std::string("merge_fault_reports: ") + c.message)) << err;
+    EXPECT_EQ(ReadFile(dir_.File("merged.json")), "") << c.reports;
+    EXPECT_EQ(ReadFile(dir_.File("s0.json")), s0) << c.reports;
+  }
 }
 
 }  // namespace
