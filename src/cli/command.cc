@@ -536,6 +536,7 @@ struct Session {
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
     progress.Clear();
     if (in.Error()) return in.Error();
+    if (result.stopped) return std::nullopt;  // no figures of vectors not simulated
     report.outcomes = std::move(result.outcomes);
     report.vectors = result.vectors;
     if (stats) {

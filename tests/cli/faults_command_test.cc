@@ -2,10 +2,17 @@
 // holds what the fault simulation found, and the files a report reads and
 // writes keep the command's promises (nothing read is written, what cannot
 // be read twice is refused before anything is touched).
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "cli/command_runner.h"
@@ -212,6 +219,85 @@ TEST_F(FaultsCommand, MergeRefusesShardsOfOtherInputs) {
     EXPECT_TRUE(err.starts_with(std::string("merge_fault_reports: ") + c.message)) << err;
     EXPECT_EQ(ReadFile(dir_.File("merged.json")), "") << c.reports;
     EXPECT_EQ(ReadFile(dir_.File("s0.json")), s0) << c.reports;
+  }
+}
+
+// Ctrl-C or SIGTERM while the faults are simulated: the command ends by the
+// signal, the run never starts, and the report is left empty rather than
+// holding counts of vectors that were not simulated (or an older report).
+// The progress line on a terminal says the simulation is under way; c6288's
+// undetectable faults keep it going over every vector, for a minute and
+// more, so the signal always comes while it runs.
+TEST(FaultsInterrupt, EndsByTheSignalWithAnEmptyReport) {
+  ScratchDir dir;
+  WriteFile(dir.File("c6288.bench"),
+            ReadFile(GATESIM_EXAMPLES_DIR "/../tests/docs/fixtures/c6288.bench"));
+  std::string vectors;
+  for (int v = 0; v < 20000; ++v) {
+    vectors += 'x';  // not 0 or 1: every vector goes by parallel faults
+    for (int i = 1; i < 32; ++i)
+      vectors += static_cast<char>('0' + ((v * 7919 + i * 104729) >> 3) % 2);
+    vectors += '\n';
+  }
+  WriteFile(dir.File("v.vec"), vectors);
+  for (int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(strsignal(signal));
+    WriteFile(dir.File("r.json"), "{\"an\": \"older report\"}\n");
+    int terminal = -1, terminal_end = -1;
+    ASSERT_EQ(::openpty(&terminal, &terminal_end, nullptr, nullptr, nullptr), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::dup2(terminal_end, STDERR_FILENO);
+      const int null = ::open("/dev/null", O_RDWR);
+      ::dup2(null, STDOUT_FILENO);
+      ::dup2(null, STDIN_FILENO);
+      ::close(terminal);
+      ::close(terminal_end);
+      if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
+      const char* args[] = {"gatesim", "-q", "--stats", "--import", "c6288.bench", "--faults",
+                            "r.json",  "-o", "o.txt",   "-r",       "v.vec",       nullptr};
+      ::execv(GATESIM_BINARY, const_cast<char* const*>(args));
+      ::_exit(127);
+    }
+    ::close(terminal_end);
+    std::string screen;
+    auto read_screen = [&](int milliseconds) {
+      pollfd ready{terminal, POLLIN, 0};
+      if (::poll(&ready, 1, milliseconds) != 1) return false;
+      char buffer[4096];
+      const ssize_t got = ::read(terminal, buffer, sizeof buffer);
+      if (got > 0) screen.append(buffer, static_cast<std::size_t>(got));
+      return got > 0;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (screen.find("vectors/s") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+      read_screen(100);
+    }
+    const bool under_way = screen.find("vectors/s") != std::string::npos;
+    ::kill(child, signal);
+    int status = 0;
+    bool ended = false;
+    const auto end_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!(ended = ::waitpid(child, &status, WNOHANG) == child) &&
+           std::chrono::steady_clock::now() < end_deadline) {
+      if (!read_screen(50)) ::usleep(10000);  // the terminal is closed before the end
+    }
+    if (!ended) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+    }
+    while (read_screen(0)) {
+    }
+    ::close(terminal);
+    ASSERT_TRUE(under_way) << "no progress line within 20 s: " << screen;
+    ASSERT_TRUE(ended) << "gatesim did not end within 20 s of the signal";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+    EXPECT_NE(screen.find("gatesim: interrupted"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("faults over"), std::string::npos) << screen;
+    EXPECT_EQ(ReadFile(dir.File("r.json")), "");
+    EXPECT_FALSE(FileExists(dir.File("o.txt"))) << "the run started";
   }
 }
 
