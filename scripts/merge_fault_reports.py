@@ -111,9 +111,16 @@ def main():
         if index in shards:
             fail(f"{path}: shard {index}/{count} is given twice")
         shards[index] = report
-    missing = [f"{k}/{count}" for k in range(count) if k not in shards]
-    if missing:
-        fail("missing shards: " + ", ".join(missing))
+    if len(shards) < count:
+        # The first few: N may be as large as 2^64 - 1.
+        missing = []
+        for k in range(count):
+            if k not in shards:
+                missing.append(f"{k}/{count}")
+            if len(missing) == 5:
+                break
+        more = ", ..." if count - len(shards) > len(missing) else ""
+        fail("missing shards: " + ", ".join(missing) + more)
     # Shard k of a list of `size` faults holds faults k, k + N, ...
     size = sum(len(shards[k]["list"]) for k in range(count))
     for k in range(count):

@@ -363,8 +363,8 @@ struct Session {
   }
 
   // The faults of the next report: the list file's or every fault, then
-  // the shard's share.
-  FileStatus ChooseFaults(const std::string& vector_file, FaultReport& report) {
+  // the shard's share; `whole_list` gets the list before it is shared out.
+  FileStatus ChooseFaults(FaultReport& report, std::vector<Fault>& whole_list) {
     std::vector<Fault> all;
     if (!fault_list_path.empty()) {
       std::string text;
@@ -388,8 +388,8 @@ struct Session {
       report.faults.push_back(all[f]);
       report.first_of_class.push_back(first[f] == f);
     }
-    if (fault_shard.empty()) return std::nullopt;
-    return ShardIdentity(tables, all, vector_file, report.shard_of);
+    whole_list = std::move(all);
+    return std::nullopt;
   }
 
   // The table of a --test, read for the network loaded now.
@@ -574,8 +574,13 @@ struct Session {
       report.emplace();
       // A report that cannot be written stops the command before the run;
       // the fault list and the vector file are known to be readable first.
+      std::vector<Fault> whole_list;
+      if (FileStatus error = ChooseFaults(*report, whole_list)) return error;
       if (FileStatus error = CheckReadable(files.vectors)) return error;
-      if (FileStatus error = ChooseFaults(files.vectors, *report)) return error;
+      if (!fault_shard.empty()) {
+        FileStatus error = ShardIdentity(tables, whole_list, files.vectors, report->shard_of);
+        if (error) return error;
+      }
       if (FileStatus error = report_file.Open(faults_path)) return error;
       if (FileStatus error = SimulateFaultsOf(files, *report)) return error;
       if (CaughtSignal() != 0) return std::nullopt;

@@ -194,6 +194,7 @@ TEST_F(FaultsCommand, MergeRefusesShardsOfOtherInputs) {
   for (const char* k : {"0", "1", "2"})
     shard(std::string("--fault-shard ") + k + "/3", "s" + std::string(k) + ".json");
   shard("--faults-format text --fault-shard 1/3", "t1.txt");
+  shard("--fault-shard 5/18446744073709551615", "h5.json");
   WriteFile(dir_.File("list"), "A/0\nA/1\nB/0\nB/1\nM/0\nM/1\nY/0\n");
   shard("--fault-list list --fault-shard 1/3", "l1.json");
   WriteFile(dir_.File("v.txt"), "110\n000\n010\n100\n");  // same name, other vectors
@@ -203,7 +204,10 @@ TEST_F(FaultsCommand, MergeRefusesShardsOfOtherInputs) {
     const char* reports;
     const char* message;
   } cases[] = {
-      {"s0.json s2.json", "missing shards: 1/3"},
+      {"s0.json s2.json", "missing shards: 1/3\n"},
+      {"h5.json",
+       "missing shards: 0/18446744073709551615, 1/18446744073709551615, 2/18446744073709551615, "
+       "3/18446744073709551615, 4/18446744073709551615, ...\n"},
       {"s0.json s1.json s1.json s2.json", "s1.json: shard 1/3 is given twice"},
       {"s0.json t1.txt s2.json", "t1.txt: not a JSON fault report"},
       {"s0.json v1.json s2.json", "v1.json: a shard of another network, fault list or vector file"},
