@@ -135,6 +135,39 @@ TEST_F(FaultsCommand, RefusedBeforeAnythingIsWritten) {
   }
 }
 
+// Names with blanks, quotes, '/', '@' and bytes that are not UTF-8: every
+// fault on them can be listed and is graded as in the full list, and the
+// JSON report stays JSON.
+TEST_F(FaultsCommand, OddNamesGoThroughFaultLists) {
+  WriteFile(dir_.File("odd"),
+            "<output id='Y\xfe'/>\n<gate type='and'>\n<input id='a b'/>\n<input id='c/1'/>\n"
+            "<output id='t'/>\n</gate>\n<gate type='or'>\n<input id='d@2'/>\n<input id='e\"f'/>\n"
+            "<input id='t'/>\n<input id='g\xffh'/>\n<input id='a b'/>\n<output id='Y\xfe'/>\n"
+            "</gate>\n");
+  ASSERT_EQ(Gatesim(dir_, "-q -l odd --exhaustive-vectors odd.vec").status, 0);
+  const Outcome full =
+      Gatesim(dir_, "-q -l odd --faults-format text --faults full.txt -o o.txt -r odd.vec");
+  ASSERT_EQ(full.status, 0) << full.err;
+  const char* const faults[] = {"a b/1@1", "c/1/0", "d@2/1", "e\"f/0", "g\xffh/1", "Y\xfe/1"};
+  std::string list;
+  for (const char* fault : faults) list += std::string(fault) + "\r\n";
+  WriteFile(dir_.File("list"), list);
+  const Outcome listed =
+      Gatesim(dir_,
+              "-q -l odd --fault-list list --faults-format text --faults l.txt -o o.txt -r odd.vec "
+              "--faults-format json --faults l.json -o o2.txt -r odd.vec");
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  const std::string whole = ReadFile(dir_.File("full.txt"));
+  const std::string graded = ReadFile(dir_.File("l.txt"));
+  for (const char* fault : faults) {
+    const std::size_t at = whole.find("\n" + std::string(fault) + " ");
+    ASSERT_NE(at, std::string::npos) << fault;
+    const std::string line = whole.substr(at, whole.find('\n', at + 1) - at + 1);
+    EXPECT_NE(graded.find(line), std::string::npos) << line;
+  }
+  EXPECT_NO_THROW(nlohmann::json::parse(ReadFile(dir_.File("l.json"))));
+}
+
 // Every N-th fault from the K-th, for any N up to 2^64 - 1; the report
 // names the shard in plain digits.
 TEST_F(FaultsCommand, ShardTakesEveryNthFault) {
