@@ -24,6 +24,7 @@
 #include "faults/fault_list.h"
 #include "faults/fault_report.h"
 #include "faults/parallel_fault_simulator.h"
+#include "faults/shard_identity.h"
 #include "import/circuit_import.h"
 #include "import/vector_writer.h"
 #include "io/file_identity.h"
@@ -388,8 +389,8 @@ struct Session {
   }
 
   // The faults of the next report: the list file's or every fault, then
-  // the shard's share.
-  FileStatus ChooseFaults(FaultReport& report) {
+  // the shard's share; `whole_list` gets the list before it is shared out.
+  FileStatus ChooseFaults(FaultReport& report, std::vector<Fault>& whole_list) {
     std::vector<Fault> all;
     if (!fault_list_path.empty()) {
       std::string text;
@@ -404,12 +405,16 @@ struct Session {
     }
     const std::vector<std::size_t> first = EquivalentFaults(tables, all);
     std::uint64_t index = 0, count = 1;
-    if (!fault_shard.empty()) ParseFaultShard(fault_shard, index, count);
-    report.shard = fault_shard;
-    for (std::size_t f = index; f < all.size(); f += count) {
+    if (!fault_shard.empty()) {
+      ParseFaultShard(fault_shard, index, count);
+      report.shard = std::to_string(index) + "/" + std::to_string(count);  // 01/2 is 1/2
+    }
+    // Stepped without overflow: a count near 2^64 takes one fault at most.
+    for (std::uint64_t f = index; f < all.size(); f += std::min<std::uint64_t>(count, all.size())) {
       report.faults.push_back(all[f]);
       report.first_of_class.push_back(first[f] == f);
     }
+    whole_list = std::move(all);
     return std::nullopt;
   }
 
@@ -588,6 +593,7 @@ struct Session {
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
     progress.Clear();
     if (in.Error()) return in.Error();
+    if (result.stopped) return std::nullopt;  // no figures of vectors not simulated
     report.outcomes = std::move(result.outcomes);
     report.vectors = result.vectors;
     if (stats) {
@@ -625,8 +631,13 @@ struct Session {
       report.emplace();
       // A report that cannot be written stops the command before the run;
       // the fault list and the vector file are known to be readable first.
-      if (FileStatus error = ChooseFaults(*report)) return error;
+      std::vector<Fault> whole_list;
+      if (FileStatus error = ChooseFaults(*report, whole_list)) return error;
       if (FileStatus error = CheckReadable(files.vectors)) return error;
+      if (!fault_shard.empty()) {
+        FileStatus error = ShardIdentity(tables, whole_list, files.vectors, report->shard_of);
+        if (error) return error;
+      }
       if (FileStatus error = report_file.Open(faults_path)) return error;
       if (FileStatus error = SimulateFaultsOf(files, *report)) return error;
       if (CaughtSignal() != 0) return std::nullopt;

@@ -495,6 +495,31 @@ std::string CheckFaultSettings(const std::vector<Action>& actions) {
   return {};
 }
 
+// A --faults-format, --fault-list or --fault-shard before runs none of which
+// writes a fault report would otherwise be passed over without a word.
+std::string CheckFaultSettingsUsed(const std::vector<Action>& actions) {
+  using Kind = Action::Kind;
+  std::vector<bool> reported(actions.size(), false);  // a run that writes a fault report
+  bool faults = false;
+  for (std::size_t i = 0; i < actions.size(); ++i) {
+    if (actions[i].kind == Kind::kFaults) faults = !actions[i].file.empty();
+    reported[i] = faults && actions[i].kind == Kind::kRun;
+  }
+  bool reported_later = false;
+  for (std::size_t i = actions.size(); i-- > 0;) {
+    const Action& action = actions[i];
+    reported_later = reported_later || reported[i];
+    const bool setting = action.kind == Kind::kFaultsFormat || action.kind == Kind::kFaultList ||
+                         action.kind == Kind::kFaultShard;
+    if (!setting || reported_later) continue;
+    const std::string value =
+        action.kind == Kind::kFaultList ? QuoteFileName(action.file) : QuoteName(action.file);
+    return std::string(LongName(action.kind)) + " " + value +
+           " applies to no fault report (no run after it has --faults FILE)";
+  }
+  return {};
+}
+
 // What makes a list of actions meaningless even though every option parsed;
 // empty when there is nothing.
 std::string CheckActions(const std::vector<Action>& actions) {
@@ -502,6 +527,7 @@ std::string CheckActions(const std::vector<Action>& actions) {
   if (std::string problem = CheckImportSettings(actions); !problem.empty()) return problem;
   if (std::string problem = CheckFaultSettings(actions); !problem.empty()) return problem;
   if (std::string problem = CheckSettingsApply(actions); !problem.empty()) return problem;
+  if (std::string problem = CheckFaultSettingsUsed(actions); !problem.empty()) return problem;
   std::string output, expected, reference;
   for (const Action& action : actions) {
     if (action.kind == Action::Kind::kOutput) output = action.file;

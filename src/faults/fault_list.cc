@@ -158,6 +158,17 @@ std::string SiteProblem(const NetworkTables& tables,
   return "the gate does not read that signal";
 }
 
+// NAME/v@G with G in plain digits too large for any gate number: a gate
+// past the end, as a smaller number would be.
+bool GateBeyondAnyNetwork(std::string_view line) {
+  const std::size_t at = line.rfind('@');
+  if (at == std::string_view::npos || at < 2 || line[at - 2] != '/') return false;
+  if (line[at - 1] != '0' && line[at - 1] != '1') return false;
+  const std::string_view digits = line.substr(at + 1);
+  return digits.size() > 9 && digits.front() != '0' &&
+         digits.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 }  // namespace
 
 std::string FaultSiteProblem(const NetworkTables& tables, const Fault& fault) {
@@ -179,7 +190,9 @@ bool ReadFaultList(std::string_view text, const NetworkTables& tables, std::vect
     if (line.empty()) continue;
     const std::optional<Fault> fault = ParseFault(line);
     if (!fault) {
-      error = {line_number, "not a fault (NAME/0, NAME/1, NAME/0@GATE or NAME/1@GATE)"};
+      error = {line_number, GateBeyondAnyNetwork(line)
+                                ? "no gate of that number in the network"
+                                : "not a fault (NAME/0, NAME/1, NAME/0@GATE or NAME/1@GATE)"};
       return false;
     }
     if (std::string problem = SiteProblem(tables, uses, *fault); !problem.empty()) {

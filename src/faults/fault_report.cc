@@ -64,6 +64,7 @@ std::string FaultReportJson(const FaultReport& report) {
   json["vector_file"] = report.vector_file;
   json["vectors"] = report.vectors;
   if (!report.shard.empty()) json["shard"] = report.shard;
+  if (!report.shard_of.empty()) json["shard_of"] = report.shard_of;
   json["faults"] = CountsJson(CountFaults(report, false));
   json["collapsed"] = CountsJson(CountFaults(report, true));
   if (report.seconds) {

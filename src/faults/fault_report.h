@@ -18,7 +18,8 @@ namespace gatesim {
 struct FaultReport {
   std::string vector_file;  // as the command names it
   std::uint64_t vectors = 0;
-  std::string shard;  // "K/N", or empty for the whole list
+  std::string shard;     // "K/N", or empty for the whole list
+  std::string shard_of;  // with a shard: what the shards share (shard_identity.h)
   std::vector<Fault> faults;
   std::vector<FaultOutcome> outcomes;  // per fault
   // Per fault: the first of its class in the whole list, so that the

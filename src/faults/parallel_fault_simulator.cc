@@ -349,6 +349,7 @@ class Simulation {
 
   void Run(TextInput& in, const FaultSimulationOptions& options) {
     progress_ = &options.progress;
+    stop_ = options.stop;
     const std::size_t inputs = network_.input_signals.size();
     const std::size_t outputs = network_.output_signals.size();
     std::vector<std::int8_t> chunk_inputs, chunk_outputs;
@@ -391,6 +392,11 @@ class Simulation {
                           result_.vectors + first, chunk_outputs);
         }
         first = end;
+        if (stopping_) {
+          result_.vectors = stopped_at_;
+          result_.stopped = true;
+          return;
+        }
       }
       result_.vectors += count;
       Tell(result_.vectors);
@@ -451,6 +457,7 @@ class Simulation {
       RunPatternBlock(chunk_inputs + first * inputs, std::min(kGroupLanes, count - first), inputs,
                       before + first + 1);
       Tell(before + std::min(count, first + kGroupLanes));
+      if (StopAt(before + std::min(count, first + kGroupLanes))) return;
     }
     last_vector_.assign(chunk_inputs + (count - 1) * inputs, chunk_inputs + count * inputs);
     groups_stale_ = true;
@@ -562,6 +569,17 @@ class Simulation {
     (*progress_)(progress);
   }
 
+  // A signal stops the simulation within a few vectors, not a chunk: c6288
+  // with undefined characters takes seconds per chunk. True once stopped,
+  // with the vectors whose outcomes are in.
+  bool StopAt(std::uint64_t vectors) {
+    if (!stopping_ && stop_ && *stop_) {
+      stopping_ = true;
+      stopped_at_ = vectors;
+    }
+    return stopping_;
+  }
+
   FaultSimulationProgress Progress() const {
     FaultSimulationProgress progress;
     progress.vectors = result_.vectors;
@@ -666,6 +684,7 @@ class Simulation {
       }
       Repack();
       Tell(before + first + n);
+      if (StopAt(before + first + n)) return;
     }
   }
 
@@ -762,6 +781,9 @@ class Simulation {
   std::vector<bool> defined_;  // per vector of the chunk: every character 0 or 1
   const std::function<void(const FaultSimulationProgress&)>* progress_ = nullptr;
   std::chrono::steady_clock::time_point told_;
+  const volatile std::sig_atomic_t* stop_ = nullptr;
+  bool stopping_ = false;
+  std::uint64_t stopped_at_ = 0;       // once stopping: the vectors simulated
   std::vector<std::uint8_t> changed_;  // per word: the faulty words differ
   std::vector<std::uint64_t> queued_;  // a bit per gate of the program
   std::vector<std::uint32_t> touched_;

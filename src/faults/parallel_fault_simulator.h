@@ -39,8 +39,8 @@ struct FaultSimulationProgress {
 struct FaultSimulationOptions {
   // Told now and then how far the simulation is; or nothing.
   std::function<void(const FaultSimulationProgress&)> progress;
-  // Once *stop is non-zero the simulation ends early; outcomes are then
-  // those of the vectors simulated so far.
+  // Once *stop is non-zero the simulation ends early, within 64 vectors
+  // (512 by patterns); outcomes are then those of the `vectors` simulated.
   const volatile std::sig_atomic_t* stop = nullptr;
   // Vectors read ahead at a time (tests make it small to change paths often).
   std::size_t chunk_vectors = 2048;

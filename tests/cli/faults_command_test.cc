@@ -2,9 +2,17 @@
 // holds what the fault simulation found, and the files a report reads and
 // writes keep the command's promises (nothing read is written, what cannot
 // be read twice is refused before anything is touched).
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "cli/command_runner.h"
@@ -108,6 +116,14 @@ TEST_F(FaultsCommand, RefusedBeforeAnythingIsWritten) {
        "gatesim: --fault-shard '3/3' is not K/N with whole numbers K < N (0/4 to 3/4, say)\n"},
       {"-l P --faults - -o out.txt -r v.txt", 2,
        "gatesim: --faults cannot be '-' (standard input or output)\n"},
+      // Fault settings that no report takes would leave the user believing
+      // a list was graded.
+      {"-l P --fault-list bad -o out.txt -r v.txt", 2,
+       "gatesim: --fault-list bad applies to no fault report (no run after it has --faults "
+       "FILE)\n"},
+      {"-l P --faults-format text --faults r.json --faults '' -o out.txt -r v.txt", 2,
+       "gatesim: --faults-format 'text' applies to no fault report (no run after it has "
+       "--faults FILE)\n"},
   };
   for (const Case& c : cases) {
     const Outcome run = Gatesim(dir_, c.args);
@@ -116,6 +132,65 @@ TEST_F(FaultsCommand, RefusedBeforeAnythingIsWritten) {
     EXPECT_EQ(ReadFile(dir_.File("out.txt")), "kept\n") << c.args;
     EXPECT_EQ(ReadFile(dir_.File("v.txt")), kVectors) << c.args;
     EXPECT_FALSE(FileExists(dir_.File("r.json"))) << c.args;
+  }
+}
+
+// Names with blanks, quotes, '/', '@' and bytes that are not UTF-8: every
+// fault on them can be listed and is graded as in the full list, and the
+// JSON report stays JSON.
+TEST_F(FaultsCommand, OddNamesGoThroughFaultLists) {
+  WriteFile(dir_.File("odd"),
+            "<output id='Y\xfe'/>\n<gate type='and'>\n<input id='a b'/>\n<input id='c/1'/>\n"
+            "<output id='t'/>\n</gate>\n<gate type='or'>\n<input id='d@2'/>\n<input id='e\"f'/>\n"
+            "<input id='t'/>\n<input id='g\xffh'/>\n<input id='a b'/>\n<output id='Y\xfe'/>\n"
+            "</gate>\n");
+  ASSERT_EQ(Gatesim(dir_, "-q -l odd --exhaustive-vectors odd.vec").status, 0);
+  const Outcome full =
+      Gatesim(dir_, "-q -l odd --faults-format text --faults full.txt -o o.txt -r odd.vec");
+  ASSERT_EQ(full.status, 0) << full.err;
+  const char* const faults[] = {"a b/1@1", "c/1/0", "d@2/1", "e\"f/0", "g\xffh/1", "Y\xfe/1"};
+  std::string list;
+  for (const char* fault : faults) list += std::string(fault) + "\r\n";
+  WriteFile(dir_.File("list"), list);
+  const Outcome listed =
+      Gatesim(dir_,
+              "-q -l odd --fault-list list --faults-format text --faults l.txt -o o.txt -r odd.vec "
+              "--faults-format json --faults l.json -o o2.txt -r odd.vec");
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  const std::string whole = ReadFile(dir_.File("full.txt"));
+  const std::string graded = ReadFile(dir_.File("l.txt"));
+  for (const char* fault : faults) {
+    const std::size_t at = whole.find("\n" + std::string(fault) + " ");
+    ASSERT_NE(at, std::string::npos) << fault;
+    const std::string line = whole.substr(at, whole.find('\n', at + 1) - at + 1);
+    EXPECT_NE(graded.find(line), std::string::npos) << line;
+  }
+  EXPECT_NO_THROW(nlohmann::json::parse(ReadFile(dir_.File("l.json"))));
+}
+
+// Every N-th fault from the K-th, for any N up to 2^64 - 1; the report
+// names the shard in plain digits.
+TEST_F(FaultsCommand, ShardTakesEveryNthFault) {
+  const struct {
+    const char* shard;
+    const char* named;
+    std::vector<std::string> faults;
+  } cases[] = {
+      {"0/1", "0/1", {"A/0", "A/1", "B/0", "B/1", "M/0", "M/1", "Y/0", "Y/1"}},
+      {"01/003", "1/3", {"A/1", "M/0", "Y/1"}},
+      {"5/18446744073709551615", "5/18446744073709551615", {"M/1"}},
+      {"9/18446744073709551615", "9/18446744073709551615", {}},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = Gatesim(dir_, std::string("-q -l P --fault-shard ") + c.shard +
+                                          " --faults r.json -o out.txt -r v.txt");
+    ASSERT_EQ(run.status, 0) << c.shard << ": " << run.err;
+    const auto report = nlohmann::json::parse(ReadFile(dir_.File("r.json")));
+    EXPECT_EQ(report["shard"], c.named) << c.shard;
+    std::vector<std::string> faults;
+    for (const auto& entry : report["list"]) faults.push_back(entry["fault"]);
+    EXPECT_EQ(faults, c.faults) << c.shard;
+    EXPECT_EQ(report["faults"]["total"], c.faults.size()) << c.shard;
   }
 }
 
@@ -137,6 +212,130 @@ TEST_F(FaultsCommand, ShardsMergeIntoTheWholeReport) {
                                   "' && '" GATESIM_SCRIPTS_DIR
                                   "/merge_fault_reports.py' s0.json s1.json 2>/dev/null"),
             0);
+}
+
+// What the merge cannot make exactly the report of one whole run it
+// refuses, writing nothing: above all shards of another vector file under
+// the same name, or of another fault list, whose counts would add up to a
+// total that no run gives.
+TEST_F(FaultsCommand, MergeRefusesShardsOfOtherInputs) {
+  auto shard = [&](const std::string& settings, const std::string& report) {
+    const Outcome run =
+        Gatesim(dir_, "-q -l P " + settings + " --faults " + report + " -o out.txt -r v.txt");
+    ASSERT_EQ(run.status, 0) << run.err;
+  };
+  for (const char* k : {"0", "1", "2"})
+    shard(std::string("--fault-shard ") + k + "/3", "s" + std::string(k) + ".json");
+  shard("--faults-format text --fault-shard 1/3", "t1.txt");
+  shard("--fault-shard 5/18446744073709551615", "h5.json");
+  WriteFile(dir_.File("list"), "A/0\nA/1\nB/0\nB/1\nM/0\nM/1\nY/0\n");
+  shard("--fault-list list --fault-shard 1/3", "l1.json");
+  WriteFile(dir_.File("v.txt"), "110\n000\n010\n100\n");  // same name, other vectors
+  shard("--fault-shard 1/3", "v1.json");
+  const std::string s0 = ReadFile(dir_.File("s0.json"));
+  const struct {
+    const char* reports;
+    const char* message;
+  } cases[] = {
+      {"s0.json s2.json", "missing shards: 1/3\n"},
+      {"h5.json",
+       "missing shards: 0/18446744073709551615, 1/18446744073709551615, 2/18446744073709551615, "
+       "3/18446744073709551615, 4/18446744073709551615, ...\n"},
+      {"s0.json s1.json s1.json s2.json", "s1.json: shard 1/3 is given twice"},
+      {"s0.json t1.txt s2.json", "t1.txt: not a JSON fault report"},
+      {"s0.json v1.json s2.json", "v1.json: a shard of another network, fault list or vector file"},
+      {"s0.json l1.json s2.json", "l1.json: a shard of another network, fault list or vector file"},
+      {"-o s0.json s0.json s1.json s2.json", "s0.json: Is also a report to merge"},
+  };
+  for (const auto& c : cases) {
+    const int status = testing::SystemWithin(
+        "cd '" + dir_.path() + "' && '" GATESIM_SCRIPTS_DIR "/merge_fault_reports.py' " +
+        std::string(c.reports) + " >merged.json 2>err");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << c.reports;
+    const std::string err = ReadFile(dir_.File("err"));
+    EXPECT_TRUE(err.starts_with(std::string("merge_fault_reports: ") + c.message)) << err;
+    EXPECT_EQ(ReadFile(dir_.File("merged.json")), "") << c.reports;
+    EXPECT_EQ(ReadFile(dir_.File("s0.json")), s0) << c.reports;
+  }
+}
+
+// Ctrl-C or SIGTERM while the faults are simulated: the command ends by the
+// signal, the run never starts, and the report is left empty rather than
+// holding counts of vectors that were not simulated (or an older report).
+// The progress line on a terminal says the simulation is under way; c6288's
+// undetectable faults keep it going over every vector, for a minute and
+// more, so the signal always comes while it runs.
+TEST(FaultsInterrupt, EndsByTheSignalWithAnEmptyReport) {
+  ScratchDir dir;
+  WriteFile(dir.File("c6288.bench"),
+            ReadFile(GATESIM_EXAMPLES_DIR "/../tests/docs/fixtures/c6288.bench"));
+  std::string vectors;
+  for (int v = 0; v < 20000; ++v) {
+    vectors += 'x';  // not 0 or 1: every vector goes by parallel faults
+    for (int i = 1; i < 32; ++i)
+      vectors += static_cast<char>('0' + ((v * 7919 + i * 104729) >> 3) % 2);
+    vectors += '\n';
+  }
+  WriteFile(dir.File("v.vec"), vectors);
+  for (int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(strsignal(signal));
+    WriteFile(dir.File("r.json"), "{\"an\": \"older report\"}\n");
+    int terminal = -1, terminal_end = -1;
+    ASSERT_EQ(::openpty(&terminal, &terminal_end, nullptr, nullptr, nullptr), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::dup2(terminal_end, STDERR_FILENO);
+      const int null = ::open("/dev/null", O_RDWR);
+      ::dup2(null, STDOUT_FILENO);
+      ::dup2(null, STDIN_FILENO);
+      ::close(terminal);
+      ::close(terminal_end);
+      if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
+      const char* args[] = {"gatesim", "-q", "--stats", "--import", "c6288.bench", "--faults",
+                            "r.json",  "-o", "o.txt",   "-r",       "v.vec",       nullptr};
+      ::execv(GATESIM_BINARY, const_cast<char* const*>(args));
+      ::_exit(127);
+    }
+    ::close(terminal_end);
+    std::string screen;
+    auto read_screen = [&](int milliseconds) {
+      pollfd ready{terminal, POLLIN, 0};
+      if (::poll(&ready, 1, milliseconds) != 1) return false;
+      char buffer[4096];
+      const ssize_t got = ::read(terminal, buffer, sizeof buffer);
+      if (got > 0) screen.append(buffer, static_cast<std::size_t>(got));
+      return got > 0;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (screen.find("vectors/s") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+      read_screen(100);
+    }
+    const bool under_way = screen.find("vectors/s") != std::string::npos;
+    ::kill(child, signal);
+    int status = 0;
+    bool ended = false;
+    const auto end_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!(ended = ::waitpid(child, &status, WNOHANG) == child) &&
+           std::chrono::steady_clock::now() < end_deadline) {
+      if (!read_screen(50)) ::usleep(10000);  // the terminal is closed before the end
+    }
+    if (!ended) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+    }
+    while (read_screen(0)) {
+    }
+    ::close(terminal);
+    ASSERT_TRUE(under_way) << "no progress line within 20 s: " << screen;
+    ASSERT_TRUE(ended) << "gatesim did not end within 20 s of the signal";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+    EXPECT_NE(screen.find("gatesim: interrupted"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("faults over"), std::string::npos) << screen;
+    EXPECT_EQ(ReadFile(dir.File("r.json")), "");
+    EXPECT_FALSE(FileExists(dir.File("o.txt"))) << "the run started";
+  }
 }
 
 }  // namespace

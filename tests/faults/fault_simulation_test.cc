@@ -124,6 +124,11 @@ TEST(FaultList, ReadsOneFaultALineAndNamesTheFirstBadLine) {
     EXPECT_FALSE(ReadFaultList(bad.text, tables, faults, error)) << bad.text;
     EXPECT_EQ(error.line, bad.line) << bad.text;
   }
+  // A gate number past the end is that, however many digits it has.
+  for (const char* past : {"a b/0@2", "a b/0@99999999999999999999999"}) {
+    EXPECT_FALSE(ReadFaultList(past, tables, faults, error));
+    EXPECT_EQ(error.reason, "no gate of that number in the network") << past;
+  }
 }
 
 // In a list of one's own, a fault listed twice is one class, and the
