@@ -124,6 +124,9 @@ TEST_F(FaultsCommand, RefusedBeforeAnythingIsWritten) {
       {"-l P --faults-format text --faults r.json --faults '' -o out.txt -r v.txt", 2,
        "gatesim: --faults-format 'text' applies to no fault report (no run after it has "
        "--faults FILE)\n"},
+      // A test table's rows are not fault simulated.
+      {"-l P --faults r.json -o out.txt -t t.tbl", 2,
+       "gatesim: --faults r.json stands after the last --run and applies to no run\n"},
   };
   for (const Case& c : cases) {
     const Outcome run = Gatesim(dir_, c.args);
