@@ -56,6 +56,19 @@ struct FaultSite {
   LogicValue stuck = 0;
 };
 
+// A gate's two-operand steps in every lane, into its result word.
+[[gnu::always_inline]] inline void RunSteps(const FaultProgram& program,
+                                            const FaultProgram::Gate& gate, std::uint64_t* values) {
+  for (std::uint32_t i = gate.steps_begin; i < gate.steps_end; ++i) {
+    const FaultProgram::Step& step = program.steps[i];
+    Word a, b, r;
+    LoadLanes<W>(a, values + step.a * W);
+    LoadLanes<W>(b, values + step.b * W);
+    ApplyLanes<W>(r, MasksOf(step.type), a, b);
+    StoreLanes<W>(values + step.out * W, r);
+  }
+}
+
 FaultProgram BuildProgram(
     const CompiledNetwork& net,
     const std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t>& branch_words,
@@ -143,14 +156,7 @@ void RunPass(const FaultProgram& program, const std::uint32_t* pins, Group& grou
     std::uint64_t any = 0;
     for (std::size_t w = 0; w < W; ++w) any |= ready[w];
     if (any == 0) continue;
-    for (std::uint32_t i = gate.steps_begin; i < gate.steps_end; ++i) {
-      const FaultProgram::Step& step = program.steps[i];
-      Word a, b, r;
-      LoadLanes<W>(a, values + step.a * W);
-      LoadLanes<W>(b, values + step.b * W);
-      ApplyLanes<W>(r, MasksOf(step.type), a, b);
-      StoreLanes<W>(values + step.out * W, r);
-    }
+    RunSteps(program, gate, values);
     Word result;
     LoadLanes<W>(result, values + program.result * W);
     for (std::uint32_t p = gate.outputs_begin; p < gate.outputs_end; ++p) {
@@ -275,14 +281,7 @@ void Propagate(PatternFault& c, FaultSite site, const std::uint64_t* lane_words)
       LoadLanes<W>(d, defined + operand * W);
       ready &= d;
     }
-    for (std::uint32_t i = gate.steps_begin; i < gate.steps_end; ++i) {
-      const FaultProgram::Step& step = c.program.steps[i];
-      Word a, b, r;
-      LoadLanes<W>(a, values + step.a * W);
-      LoadLanes<W>(b, values + step.b * W);
-      ApplyLanes<W>(r, MasksOf(step.type), a, b);
-      StoreLanes<W>(values + step.out * W, r);
-    }
+    RunSteps(c.program, gate, values);
     Word result;
     LoadLanes<W>(result, values + c.program.result * W);
     for (std::uint32_t p = gate.outputs_begin; p < gate.outputs_end; ++p) {
