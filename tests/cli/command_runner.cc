@@ -1,5 +1,8 @@
 #include "cli/command_runner.h"
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -20,6 +23,15 @@ Outcome Gatesim(const ScratchDir& dir, const std::string& args,
     std::remove(dir.File(scratch).c_str());
   }
   return outcome;
+}
+
+bool ReadTerminal(int fd, std::string& screen, int milliseconds) {
+  pollfd ready{fd, POLLIN, 0};
+  if (::poll(&ready, 1, milliseconds) != 1) return false;
+  char buffer[4096];
+  const ssize_t got = ::read(fd, buffer, sizeof buffer);
+  if (got > 0) screen.append(buffer, static_cast<std::size_t>(got));
+  return got > 0;
 }
 
 }  // namespace gatesim::testing

@@ -23,4 +23,9 @@ Outcome Gatesim(const ScratchDir& dir, const std::string& args,
                 const std::string& stdout_redirection = ">.stdout",
                 const std::string& redirect = "");
 
+// Reads what a program writes to a pseudo-terminal through its controller
+// end `fd`, appending it to `screen`; false when nothing came within
+// `milliseconds` or the terminal is closed.
+bool ReadTerminal(int fd, std::string& screen, int milliseconds);
+
 }  // namespace gatesim::testing

@@ -303,12 +303,7 @@ TEST(FaultsInterrupt, EndsByTheSignalWithAnEmptyReport) {
     ::close(terminal_end);
     std::string screen;
     auto read_screen = [&](int milliseconds) {
-      pollfd ready{terminal, POLLIN, 0};
-      if (::poll(&ready, 1, milliseconds) != 1) return false;
-      char buffer[4096];
-      const ssize_t got = ::read(terminal, buffer, sizeof buffer);
-      if (got > 0) screen.append(buffer, static_cast<std::size_t>(got));
-      return got > 0;
+      return testing::ReadTerminal(terminal, screen, milliseconds);
     };
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (screen.find("vectors/s") == std::string::npos &&

@@ -147,12 +147,7 @@ TEST(LongRun, SlowVectorsShowProgressOnEveryPath) {
     ::close(terminal_end);
     std::string screen;
     auto read_screen = [&](int milliseconds) {
-      pollfd ready{terminal, POLLIN, 0};
-      if (::poll(&ready, 1, milliseconds) != 1) return false;
-      char buffer[4096];
-      const ssize_t got = ::read(terminal, buffer, sizeof buffer);
-      if (got > 0) screen.append(buffer, static_cast<std::size_t>(got));
-      return got > 0;
+      return testing::ReadTerminal(terminal, screen, milliseconds);
     };
     int written = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
