@@ -36,11 +36,11 @@
 #include "network/description_reader.h"
 #include "network/table_dump.h"
 #include "run/vector_run.h"
-#include "testing/generated_tables.h"
-#include "testing/network_ports.h"
-#include "testing/table_check.h"
-#include "testing/test_report.h"
-#include "testing/test_table.h"
+#include "tables/generated_tables.h"
+#include "tables/network_ports.h"
+#include "tables/table_check.h"
+#include "tables/test_report.h"
+#include "tables/test_table.h"
 
 namespace gatesim {
 namespace {

@@ -1,4 +1,4 @@
-#include "testing/generated_tables.h"
+#include "tables/generated_tables.h"
 
 #include <utility>
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/test_table.h"
+#include "tables/test_table.h"
 
 namespace gatesim {
 

@@ -1,4 +1,4 @@
-#include "testing/test_table.h"
+#include "tables/test_table.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,7 +6,7 @@
 #include <set>
 
 #include "io/quoting.h"
-#include "testing/name_suggestions.h"
+#include "tables/name_suggestions.h"
 
 namespace gatesim {
 namespace {

@@ -1,16 +1,16 @@
 // The test table reader and its rows: what each header and cell form
 // means, every fault at its line and column, and the positional vectors
 // the rows give.
-#include "testing/test_table.h"
+#include "tables/test_table.h"
 
 #include <gtest/gtest.h>
 
 #include "test_support.h"
-#include "testing/generated_tables.h"
-#include "testing/name_suggestions.h"
-#include "testing/network_ports.h"
-#include "testing/table_check.h"
-#include "testing/table_rows.h"
+#include "tables/generated_tables.h"
+#include "tables/name_suggestions.h"
+#include "tables/network_ports.h"
+#include "tables/table_check.h"
+#include "tables/table_rows.h"
 
 namespace gatesim {
 namespace {

@@ -1,4 +1,4 @@
-#include "testing/table_expression.h"
+#include "tables/table_expression.h"
 
 #include <cctype>
 

@@ -1,4 +1,4 @@
-#include "testing/table_check.h"
+#include "tables/table_check.h"
 
 #include <algorithm>
 #include <map>

@@ -1,4 +1,4 @@
-#include "testing/test_report.h"
+#include "tables/test_report.h"
 
 #include <nlohmann/json.hpp>
 

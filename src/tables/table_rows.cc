@@ -1,4 +1,4 @@
-#include "testing/table_rows.h"
+#include "tables/table_rows.h"
 
 #include <random>
 

@@ -21,8 +21,8 @@
 #include "io/file_error.h"
 #include "network/name_list.h"
 #include "network/network_tables.h"
-#include "testing/table_rows.h"
-#include "testing/test_table.h"
+#include "tables/table_rows.h"
+#include "tables/test_table.h"
 
 namespace gatesim {
 

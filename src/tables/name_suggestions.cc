@@ -1,4 +1,4 @@
-#include "testing/name_suggestions.h"
+#include "tables/name_suggestions.h"
 
 #include <algorithm>
 #include <cctype>

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/table_check.h"
+#include "tables/table_check.h"
 
 namespace gatesim {
 

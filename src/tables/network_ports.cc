@@ -1,4 +1,4 @@
-#include "testing/network_ports.h"
+#include "tables/network_ports.h"
 
 #include <set>
 

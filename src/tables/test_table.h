@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "network/name_list.h"
-#include "testing/table_expression.h"
+#include "tables/table_expression.h"
 
 namespace gatesim {
 
