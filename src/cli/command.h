@@ -11,8 +11,6 @@
 
 namespace gatesim {
 
-inline constexpr const char* kDefaultOutputFile = "Vystup.txt";
-
 // `out` receives the copy of output lines and the dumps; it is flushed after
 // every line when `flush_each_line` is set, and always before a message on
 // `err` and before returning. `show_progress` allows the progress line of

@@ -2,14 +2,13 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <map>
 #include <sstream>
 
 #include "cli/gnu_options.h"
 #include "gatesim_version.h"
-#include "import/circuit_import.h"
+#include "cli/action_checks.h"
 #include "io/quoting.h"
 
 namespace gatesim {
@@ -65,9 +64,14 @@ mismatch is reported as TABLE:LINE: row N (inputs): output, expected and got.
 With --reference NET in force, every output of NET is compared too, by name;
 --test-all and --test-random N compare over the primary inputs both share.
 A test that would compare no output (a table without output columns and no
---reference, or a reference without outputs) is an error. The --report file
-is created empty before the first action and holds the report only when
-every action was carried out.
+--reference, or a reference without outputs) is an error. A test writes its
+output lines only to a file that --output names.
+
+Reports (--report, --faults) are written whole or not at all: under a
+temporary name beside the file, renamed onto it when complete. A command
+that ends early (an error, a signal) leaves no report it did not finish:
+each report file it names is removed before the first action. A usage
+error (exit status 2) changes no file.
 
 Standard output is a copy of the output lines, as tee makes one: when its
 reader goes away, the copy stops and the run goes on into the output file.
@@ -145,459 +149,89 @@ class GatesimFormatter : public CLI::Formatter {
   }
 };
 
-// The options that become actions, in the order CLI11 saw them.
-struct ActionOptions {
+// The values of the options, in CLI11's hands until the parse is done.
+struct OptionValues {
   std::map<const CLI::Option*, Action::Kind> kinds;
-  std::vector<std::string> loads, outputs, expects, vcds, runs;
-  std::vector<std::string> imports, formats, random_files, exhaustive_files, counts, seeds;
-  std::vector<std::string> tests, references, reference_formats, random_tests;
+  std::map<Action::Kind, std::vector<std::string>> values;
   std::vector<std::string> reports, report_formats;  // for the whole command: the last counts
-  std::vector<std::string> faults, faults_formats, fault_lists, fault_shards;
 };
 
-CLI::Option* AddFileOption(CLI::App& app, const std::string& names, std::vector<std::string>& into,
-                           const std::string& help) {
-  return app.add_option(names, into, help)->type_name("FILE")->allow_extra_args(false);
+const char* TypeName(ValueKind kind) {
+  switch (kind) {
+    case ValueKind::kFile:
+      return "FILE";
+    case ValueKind::kNumber:
+      return "N";
+    case ValueKind::kName:
+      return "NAME";
+    case ValueKind::kShard:
+      return "K/N";
+    case ValueKind::kNone:
+      break;
+  }
+  return "";
 }
 
-CLI::Option* AddValueOption(CLI::App& app, const std::string& name, std::vector<std::string>& into,
-                            const std::string& type_name, const std::string& help) {
-  return app.add_option(name, into, help)->type_name(type_name)->allow_extra_args(false);
+CLI::Option* AddValueOption(CLI::App& app, const std::string& names,
+                            std::vector<std::string>& into, const char* type_name,
+                            const std::string& help) {
+  return app.add_option(names, into, help)->type_name(type_name)->allow_extra_args(false);
 }
 
-void DeclareImportOptions(CLI::App& app, ActionOptions& actions) {
-  auto& kinds = actions.kinds;
-  kinds[AddFileOption(app, "--import", actions.imports,
-                      "import a circuit from a .bench, .aag/.aig (AIGER) or .blif file into the "
-                      "tables (adds to what earlier loads left; the input names are its primary "
-                      "inputs only)")] = Action::Kind::kImport;
-  kinds[AddValueOption(app, "--format", actions.formats, "NAME",
-                       "the format of the imports that follow: bench, aiger, blif, or auto (from "
-                       "the file name's extension; the default)")] = Action::Kind::kFormat;
+CLI::Option* DeclareAction(CLI::App& app, const ActionSpec& spec, OptionValues& values) {
+  if (spec.value == ValueKind::kNone) return app.add_flag(spec.names)->description(spec.help);
+  return AddValueOption(app, spec.names, values.values[spec.kind], TypeName(spec.value),
+                        spec.help);
 }
 
-void DeclareVectorFileOptions(CLI::App& app, ActionOptions& actions) {
-  auto& kinds = actions.kinds;
-  kinds[AddFileOption(app, "--random-vectors", actions.random_files,
-                      "write random vectors for the input names now in the tables into FILE "
-                      "(--count of them, drawn from --seed)")] = Action::Kind::kRandomVectors;
-  kinds[AddFileOption(app, "--exhaustive-vectors", actions.exhaustive_files,
-                      "write all 2^n vectors for the n input names now in the tables into FILE, "
-                      "first input most significant (n at most 20)")] =
-      Action::Kind::kExhaustiveVectors;
-  kinds[AddValueOption(app, "--count", actions.counts, "N",
-                       "the number of vectors that the --random-vectors after it write (default "
-                       "1000)")] = Action::Kind::kCount;
-  kinds[AddValueOption(app, "--seed", actions.seeds, "N",
-                       "the seed of the --random-vectors and --test-random after it (default "
-                       "1)")] = Action::Kind::kSeed;
+// The options that are not actions, each just before the action it sits
+// beside in --help.
+void DeclareBefore(CLI::App& app, Action::Kind kind, CommandLine& command, OptionValues& values) {
+  if (kind == Action::Kind::kLoad) {
+    app.add_flag("-q,--quiet", command.quiet, "do not copy output lines to standard output");
+    app.add_flag("-W,--warnings", command.warnings,
+                 "report what a load or a run reads differently than meant (FILE:LINE:COLUMN)");
+    app.add_flag("--stats", command.stats,
+                 "after each run, print vectors, passes, gate evaluations and their rates on "
+                 "standard error");
+  } else if (kind == Action::Kind::kRun) {
+    app.add_flag("--explain", command.explain,
+                 "for every vector with an undefined output, tell on standard error what kept "
+                 "it undefined");
+  } else if (kind == Action::Kind::kRandomVectors) {
+    AddValueOption(app, "--report", values.reports, "FILE",
+                   "after the last action, write what the tests found into FILE as JUnit XML "
+                   "(one test case per table line)");
+    AddValueOption(app, "--report-format", values.report_formats, "NAME",
+                   "the format of --report: junit (the default) or json");
+  }
 }
 
-void DeclareTestOptions(CLI::App& app, ActionOptions& actions) {
-  auto& kinds = actions.kinds;
-  kinds[AddFileOption(app, "-t,--test", actions.tests,
-                      "run the rows of a test table (columns named by input and output names) "
-                      "and check its output columns; exit status 3 on a mismatch")] =
-      Action::Kind::kTest;
-  kinds[AddFileOption(app, "--reference", actions.references,
-                      "the tests that follow also compare every output with the output of the "
-                      "same name of the network in FILE ('' turns it off)")] =
-      Action::Kind::kReference;
-  kinds[AddValueOption(app, "--reference-format", actions.reference_formats, "NAME",
-                       "the format of the --reference after it: description, bench, aiger, "
-                       "blif, or auto (an import by the file name's extension, else a "
-                       "description; the default)")] = Action::Kind::kReferenceFormat;
-  kinds[app.add_flag("--test-all")
-            ->description("compare with the reference over all 2^n values of the n primary inputs "
-                          "the two networks "
-                          "share (n at most 20)")] = Action::Kind::kTestAll;
-  kinds[AddValueOption(app, "--test-random", actions.random_tests, "N",
-                       "compare with the reference over N random values of the shared primary "
-                       "inputs, drawn from --seed")] = Action::Kind::kTestRandom;
-  AddFileOption(app, "--report", actions.reports,
-                "after the last action, write what the tests found into FILE as JUnit XML "
-                "(one test case per table line)");
-  AddValueOption(app, "--report-format", actions.report_formats, "NAME",
-                 "the format of --report: junit (the default) or json");
-}
-
-void DeclareFaultOptions(CLI::App& app, ActionOptions& actions) {
-  auto& kinds = actions.kinds;
-  kinds[AddFileOption(app, "--faults", actions.faults,
-                      "the runs that follow also simulate stuck-at faults and write a report to "
-                      "FILE ('' turns it off)")] = Action::Kind::kFaults;
-  kinds[AddValueOption(app, "--faults-format", actions.faults_formats, "NAME",
-                       "the form of the fault reports that follow: json (the default) or text")] =
-      Action::Kind::kFaultsFormat;
-  kinds[AddFileOption(app, "--fault-list", actions.fault_lists,
-                      "the faults of the fault reports that follow, one a line, instead of every "
-                      "fault ('' for every fault)")] = Action::Kind::kFaultList;
-  kinds[AddValueOption(app, "--fault-shard", actions.fault_shards, "K/N",
-                       "the fault reports that follow take every N-th fault of the list, from "
-                       "the K-th (counted from 0)")] = Action::Kind::kFaultShard;
-}
-
-void DeclareOptions(CLI::App& app, CommandLine& command, ActionOptions& actions) {
+void DeclareOptions(CLI::App& app, CommandLine& command, OptionValues& values) {
   app.formatter(std::make_shared<GatesimFormatter>());
   app.set_help_flag("-h,--help", "print this help and exit");
   app.set_version_flag("--version", std::string("gatesim ") + kGatesimVersion,
                        "print the version and exit");
-  app.add_flag("-q,--quiet", command.quiet, "do not copy output lines to standard output");
-  app.add_flag("-W,--warnings", command.warnings,
-               "report what a load or a run reads differently than meant (FILE:LINE:COLUMN)");
-  app.add_flag("--stats", command.stats,
-               "after each run, print vectors, passes, gate evaluations and their rates on "
-               "standard error");
-  auto& kinds = actions.kinds;
-  kinds[AddFileOption(app, "-l,--load", actions.loads,
-                      "read a network description into the tables (adds to what earlier loads "
-                      "left)")] = Action::Kind::kLoad;
-  DeclareImportOptions(app, actions);
-  kinds[AddFileOption(app, "-o,--output", actions.outputs,
-                      "the output file of the runs that follow (default \"Vystup.txt\" in the "
-                      "current folder)")] = Action::Kind::kOutput;
-  kinds[AddFileOption(app, "-e,--expect", actions.expects,
-                      "check the runs that follow against expected output lines ('' turns "
-                      "checking off); exit status 3 on a mismatch")] = Action::Kind::kExpect;
-  kinds[AddFileOption(app, "--vcd", actions.vcds,
-                      "the runs that follow also write a Value Change Dump waveform to FILE ('' "
-                      "turns it off)")] = Action::Kind::kVcd;
-  app.add_flag("--explain", command.explain,
-               "for every vector with an undefined output, tell on standard error what kept "
-               "it undefined");
-  kinds[AddFileOption(app, "-r,--run", actions.runs,
-                      "run an input vector file: output lines to the output file and, unless "
-                      "--quiet, the same lines on standard output")] = Action::Kind::kRun;
-  DeclareTestOptions(app, actions);
-  DeclareVectorFileOptions(app, actions);
-  DeclareFaultOptions(app, actions);
-  kinds[app.add_flag("-d,--dump")
-            ->description("print the tables on standard output as one JSON object")] =
-      Action::Kind::kDump;
+  for (const ActionSpec& spec : ActionTable()) {
+    DeclareBefore(app, spec.kind, command, values);
+    values.kinds[DeclareAction(app, spec, values)] = spec.kind;
+  }
 }
 
-std::vector<Action> ActionsInOrder(const CLI::App& app, const ActionOptions& options) {
+std::vector<Action> ActionsInOrder(const CLI::App& app, const OptionValues& values) {
   std::vector<Action> actions;
   std::map<const CLI::Option*, std::size_t> seen;
   for (const CLI::Option* option : app.parse_order()) {
-    auto kind = options.kinds.find(option);
-    if (kind == options.kinds.end()) continue;
+    auto kind = values.kinds.find(option);
+    if (kind == values.kinds.end()) continue;
     std::size_t occurrence = seen[option]++;
     Action action{kind->second, {}};
-    if (kind->second != Action::Kind::kDump && kind->second != Action::Kind::kTestAll) {
+    if (SpecOf(kind->second).value != ValueKind::kNone) {
       action.file = option->results().at(occurrence);
     }
     actions.push_back(std::move(action));
   }
   return actions;
-}
-
-const char* LongName(Action::Kind kind) {
-  switch (kind) {
-    case Action::Kind::kLoad:
-      return "--load";
-    case Action::Kind::kOutput:
-      return "--output";
-    case Action::Kind::kExpect:
-      return "--expect";
-    case Action::Kind::kVcd:
-      return "--vcd";
-    case Action::Kind::kRun:
-      return "--run";
-    case Action::Kind::kDump:
-      return "--dump";
-    case Action::Kind::kImport:
-      return "--import";
-    case Action::Kind::kFormat:
-      return "--format";
-    case Action::Kind::kCount:
-      return "--count";
-    case Action::Kind::kSeed:
-      return "--seed";
-    case Action::Kind::kRandomVectors:
-      return "--random-vectors";
-    case Action::Kind::kExhaustiveVectors:
-      return "--exhaustive-vectors";
-    case Action::Kind::kTest:
-      return "--test";
-    case Action::Kind::kReference:
-      return "--reference";
-    case Action::Kind::kReferenceFormat:
-      return "--reference-format";
-    case Action::Kind::kTestAll:
-      return "--test-all";
-    case Action::Kind::kTestRandom:
-      return "--test-random";
-    case Action::Kind::kFaults:
-      return "--faults";
-    case Action::Kind::kFaultsFormat:
-      return "--faults-format";
-    case Action::Kind::kFaultList:
-      return "--fault-list";
-    case Action::Kind::kFaultShard:
-      return "--fault-shard";
-  }
-  return "";
-}
-
-// Imports need a format, counts and seeds whole numbers, and the files of
-// both are files: standard input or output ("-") is refused for them.
-std::string CheckImportSettings(const std::vector<Action>& actions) {
-  std::string format = kDefaultFormat;
-  for (const Action& action : actions) {
-    const bool import_or_write = action.kind == Action::Kind::kImport ||
-                                 action.kind == Action::Kind::kRandomVectors ||
-                                 action.kind == Action::Kind::kExhaustiveVectors;
-    if (import_or_write && action.file == "-") {
-      return std::string(LongName(action.kind)) + " cannot be '-' (standard input or output)";
-    }
-    if (action.kind == Action::Kind::kFormat) {
-      if (!ChooseFormat(action.file, "x.bench")) {
-        return "invalid argument " + QuoteName(action.file) +
-               " for '--format' (bench, aiger, blif or auto)";
-      }
-      format = action.file;
-    }
-    if (action.kind == Action::Kind::kImport && !ChooseFormat(format, action.file)) {
-      return "--import " + QuoteFileName(action.file) +
-             ": the format is not known from the file name; give --format bench, aiger or blif "
-             "before it";
-    }
-    std::uint64_t value = 0;
-    const bool counts =
-        action.kind == Action::Kind::kCount || action.kind == Action::Kind::kTestRandom;
-    if ((counts || action.kind == Action::Kind::kSeed) && !ParseWholeNumber(action.file, value)) {
-      return std::string(LongName(action.kind)) + " " + QuoteName(action.file) +
-             " is not a whole number from " + (counts ? "1" : "0") + " to 18446744073709551615";
-    }
-    if (action.kind == Action::Kind::kTestRandom && value == 0) {
-      return "--test-random '0': give at least one row";
-    }
-    if (action.kind == Action::Kind::kReferenceFormat && action.file != kDescriptionFormat &&
-        !ChooseFormat(action.file, "x.bench")) {
-      return "invalid argument " + QuoteName(action.file) +
-             " for '--reference-format' (description, bench, aiger, blif or auto)";
-    }
-    // An empty vector file is not zero vectors: a run reads it as one.
-    if (action.kind == Action::Kind::kCount && value == 0) {
-      return "--count '0': a vector file holds at least one vector (a run reads an empty file "
-             "as one vector with every input undefined)";
-    }
-  }
-  return {};
-}
-
-// A setting that stands after the last action it applies to, such as
-// "--output o.txt stands after the last --run and applies to no run";
-// empty when every setting applies to some action.
-std::string CheckSettingsApply(const std::vector<Action>& actions) {
-  using Kind = Action::Kind;
-  struct Applies {
-    Kind setting;
-    Kind action;
-    const char* none;  // what it then applies to
-  };
-  static constexpr Applies kApplies[] = {
-      {Kind::kOutput, Kind::kRun, "no run"},
-      {Kind::kExpect, Kind::kRun, "no run"},
-      {Kind::kVcd, Kind::kRun, "no run"},
-      {Kind::kFaults, Kind::kRun, "no run"},
-      {Kind::kFaultsFormat, Kind::kRun, "no run"},
-      {Kind::kFaultList, Kind::kRun, "no run"},
-      {Kind::kFaultShard, Kind::kRun, "no run"},
-      {Kind::kFormat, Kind::kImport, "no import"},
-      {Kind::kCount, Kind::kRandomVectors, "no vector write"},
-      {Kind::kSeed, Kind::kRandomVectors, "no vector write"},
-      {Kind::kReference, Kind::kTest, "no test"},
-      // The format is the reference's, not the tests'.
-      {Kind::kReferenceFormat, Kind::kReference, "no reference"},
-  };
-  // What else an action of the rule counts as. Fault reports go with runs
-  // of vector files only.
-  auto is_fault_setting = [](Kind setting) {
-    return setting == Kind::kFaults || setting == Kind::kFaultsFormat ||
-           setting == Kind::kFaultList || setting == Kind::kFaultShard;
-  };
-  auto also = [&is_fault_setting](const Applies& rule, Kind kind) {
-    switch (rule.action) {
-      case Kind::kRun:
-        return !is_fault_setting(rule.setting) &&
-               (kind == Kind::kTest || kind == Kind::kTestAll || kind == Kind::kTestRandom);
-      case Kind::kTest:
-        return kind == Kind::kTestAll || kind == Kind::kTestRandom;
-      case Kind::kRandomVectors:
-        // --test-random takes the seed; its count is its own.
-        return rule.setting == Kind::kSeed && kind == Kind::kTestRandom;
-      default:
-        return false;
-    }
-  };
-  for (const Applies& rule : kApplies) {
-    // A test's rows are a run: the run settings apply to it too, and --seed
-    // to --test-random. The message names the others when the command has them.
-    std::string last = LongName(rule.action);
-    for (Kind kind : {Kind::kTest, Kind::kTestAll, Kind::kTestRandom}) {
-      if (also(rule, kind) && std::any_of(actions.begin(), actions.end(),
-                                          [&](const Action& a) { return a.kind == kind; })) {
-        last += std::string(", ") + LongName(kind);
-      }
-    }
-    if (const std::size_t comma = last.rfind(", "); comma != std::string::npos) {
-      last.replace(comma, 2, " or ");
-    }
-    auto last_use = std::find_if(actions.rbegin(), actions.rend(), [&](const Action& a) {
-      return a.kind == rule.action || also(rule, a.kind);
-    });
-    for (auto after = actions.rbegin(); after != last_use; ++after) {
-      if (after->kind != rule.setting) continue;
-      // Output, expected, VCD, reference, report and fault list files are
-      // file names; the others values.
-      const bool file = (rule.action == Kind::kRun && after->kind != Kind::kFaultsFormat &&
-                         after->kind != Kind::kFaultShard) ||
-                        after->kind == Kind::kReference;
-      return std::string(LongName(after->kind)) + " " +
-             (file ? QuoteFileName(after->file) : QuoteName(after->file)) +
-             " stands after the last " + last + " and applies to " + rule.none;
-    }
-  }
-  return {};
-}
-
-// Fault settings: a known report form, a shard K/N, and files, not
-// standard input or output.
-std::string CheckFaultSettings(const std::vector<Action>& actions) {
-  for (const Action& action : actions) {
-    switch (action.kind) {
-      case Action::Kind::kFaults:
-      case Action::Kind::kFaultList:
-        if (action.file == "-") {
-          return std::string(LongName(action.kind)) + " cannot be '-' (standard input or output)";
-        }
-        break;
-      case Action::Kind::kFaultsFormat:
-        if (action.file != "json" && action.file != "text") {
-          return "invalid argument " + QuoteName(action.file) +
-                 " for '--faults-format' (json or text)";
-        }
-        break;
-      case Action::Kind::kFaultShard: {
-        std::uint64_t index = 0, count = 0;
-        if (!ParseFaultShard(action.file, index, count)) {
-          return "--fault-shard " + QuoteName(action.file) +
-                 " is not K/N with whole numbers K < N (0/4 to 3/4, say)";
-        }
-        break;
-      }
-      default:
-        break;
-    }
-  }
-  return {};
-}
-
-// A --faults-format, --fault-list or --fault-shard before runs none of which
-// writes a fault report would otherwise be passed over without a word.
-std::string CheckFaultSettingsUsed(const std::vector<Action>& actions) {
-  using Kind = Action::Kind;
-  std::vector<bool> reported(actions.size(), false);  // a run that writes a fault report
-  bool faults = false;
-  for (std::size_t i = 0; i < actions.size(); ++i) {
-    if (actions[i].kind == Kind::kFaults) faults = !actions[i].file.empty();
-    reported[i] = faults && actions[i].kind == Kind::kRun;
-  }
-  bool reported_later = false;
-  for (std::size_t i = actions.size(); i-- > 0;) {
-    const Action& action = actions[i];
-    reported_later = reported_later || reported[i];
-    const bool setting = action.kind == Kind::kFaultsFormat || action.kind == Kind::kFaultList ||
-                         action.kind == Kind::kFaultShard;
-    if (!setting || reported_later) continue;
-    const std::string value =
-        action.kind == Kind::kFaultList ? QuoteFileName(action.file) : QuoteName(action.file);
-    return std::string(LongName(action.kind)) + " " + value +
-           " applies to no fault report (no run after it has --faults FILE)";
-  }
-  return {};
-}
-
-// What makes a list of actions meaningless even though every option parsed;
-// empty when there is nothing.
-std::string CheckActions(const std::vector<Action>& actions) {
-  if (actions.empty()) return "no action given";
-  if (std::string problem = CheckImportSettings(actions); !problem.empty()) return problem;
-  if (std::string problem = CheckFaultSettings(actions); !problem.empty()) return problem;
-  if (std::string problem = CheckSettingsApply(actions); !problem.empty()) return problem;
-  if (std::string problem = CheckFaultSettingsUsed(actions); !problem.empty()) return problem;
-  std::string output, expected, reference;
-  for (const Action& action : actions) {
-    if (action.kind == Action::Kind::kOutput) output = action.file;
-    if (action.kind == Action::Kind::kExpect) expected = action.file;
-    if (action.kind == Action::Kind::kReference) reference = action.file;
-    const bool generated =
-        action.kind == Action::Kind::kTestAll || action.kind == Action::Kind::kTestRandom;
-    if (generated && reference.empty()) {
-      return std::string(LongName(action.kind)) +
-             " needs a --reference before it (the network whose outputs are expected)";
-    }
-    if (generated && output == "-") {
-      return std::string(LongName(action.kind)) + " needs an output file to read back, not '-'";
-    }
-    if (generated && !expected.empty()) {
-      return std::string(LongName(action.kind)) + ": --expect " + QuoteFileName(expected) +
-             " is in force, but a test checks its own run (give --expect '' before it)";
-    }
-    if (action.kind == Action::Kind::kRun && output == "-" && !expected.empty()) {
-      return "--expect " + QuoteFileName(expected) + " needs an output file to read back, not '-'";
-    }
-    if (action.kind == Action::Kind::kTest && output == "-") {
-      return "--test " + QuoteFileName(action.file) + " needs an output file to read back, not '-'";
-    }
-    // Its table is the run's expected outputs; two would disagree on the
-    // verdict.
-    if (action.kind == Action::Kind::kTest && !expected.empty()) {
-      return "--test " + QuoteFileName(action.file) + ": --expect " + QuoteFileName(expected) +
-             " is in force, but a test table checks its own run (give --expect '' before it)";
-    }
-  }
-  int standard_input_reads = 0;
-  for (const Action& action : actions) {
-    if (action.file != "-") continue;
-    if (action.kind == Action::Kind::kExpect || action.kind == Action::Kind::kVcd ||
-        action.kind == Action::Kind::kReference) {
-      return std::string(LongName(action.kind)) + " cannot be '-' (standard input or output)";
-    }
-    if (action.kind == Action::Kind::kLoad || action.kind == Action::Kind::kRun ||
-        action.kind == Action::Kind::kTest) {
-      if (++standard_input_reads > 1) return "standard input ('-') can be read only once";
-    }
-  }
-  return {};
-}
-
-// The report is written once, after the last action, so it may stand
-// anywhere on the command line.
-std::string CheckReport(const CommandLine& command, bool report_given, bool format_given) {
-  if (command.report_format != "junit" && command.report_format != "json") {
-    return "invalid argument " + QuoteName(command.report_format) +
-           " for '--report-format' (junit or json)";
-  }
-  // Silence would look like a report that was never asked for.
-  if (report_given && command.report.empty()) return "--report needs a file name, not ''";
-  if (format_given && command.report.empty()) {
-    return "--report-format " + QuoteName(command.report_format) + " needs --report FILE";
-  }
-  if (command.report == "-") return "--report cannot be '-' (standard input or output)";
-  // A report of no test would read as one that passed.
-  const bool tested =
-      std::any_of(command.actions.begin(), command.actions.end(), [](const Action& action) {
-        return action.kind == Action::Kind::kTest || action.kind == Action::Kind::kTestAll ||
-               action.kind == Action::Kind::kTestRandom;
-      });
-  if (!command.report.empty() && !tested) {
-    return "--report " + QuoteFileName(command.report) +
-           ": the command has no --test, --test-all or --test-random to report on";
-  }
-  return {};
 }
 
 ParseOutcome UsageError(const std::string& message) {
@@ -634,25 +268,10 @@ bool KeepFirstOfHelpAndVersion(std::vector<std::string>& arguments) {
 
 }  // namespace
 
-const char* ActionOptionName(Action::Kind kind) { return LongName(kind); }
-
-bool ParseWholeNumber(const std::string& text, std::uint64_t& value) {
-  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc() && end == text.data() + text.size();
-}
-
-bool ParseFaultShard(const std::string& text, std::uint64_t& index, std::uint64_t& count) {
-  const std::size_t slash = text.find('/');
-  if (slash == std::string::npos) return false;
-  return ParseWholeNumber(text.substr(0, slash), index) &&
-         ParseWholeNumber(text.substr(slash + 1), count) && index < count;
-}
-
 ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
   CLI::App app{kDescription, "gatesim"};
   CommandLine command;
-  ActionOptions options;
+  OptionValues options;
   DeclareOptions(app, command, options);
 
   SpelledOut spelled = SpellOutOptions(OptionNames(app), argc, argv);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cli/command.h"
+#include "cli/settings.h"
 #include "io/stream_names.h"
 
 namespace gatesim {
@@ -52,45 +53,28 @@ class RoleWalk {
   explicit RoleWalk(const CommandStreams& streams) : streams_(streams) {}
 
   std::optional<FileError> Take(const Action& action) {
+    const bool setting = settings_.Apply(action);
+    const ActionSpec& spec = SpecOf(action.kind);
     switch (action.kind) {
-      case Action::Kind::kLoad:
-        return Read(Reading("description", action.file));
-      case Action::Kind::kImport:
-        return Read(Reading("circuit file", action.file));
-      case Action::Kind::kOutput:
-        output_ = action.file;
-        return std::nullopt;
-      case Action::Kind::kExpect:
-        expected_ = action.file;
-        return std::nullopt;
-      case Action::Kind::kVcd:
-        vcd_ = action.file;
-        return std::nullopt;
-      case Action::Kind::kFaults:
-        faults_ = action.file;
-        return std::nullopt;
-      case Action::Kind::kFaultList:
-        fault_list_ = action.file;
-        return std::nullopt;
       case Action::Kind::kRandomVectors:
       case Action::Kind::kExhaustiveVectors:
         return Write({"vector file written", action.file, IdentifyPath(action.file)});
       case Action::Kind::kRun:
-        return Run("vector file", action.file);
       case Action::Kind::kTest:
-        return Run("test table", action.file);
+        return Run(spec.read_role, action.file);
       case Action::Kind::kTestAll:
       case Action::Kind::kTestRandom:
         return Run("", "");
-      case Action::Kind::kReference:
-        if (action.file.empty()) return std::nullopt;
-        return Read(Reading("reference network", action.file));
       case Action::Kind::kDump:
         // Appending still changes the file.
         return Write({"dump on standard output", std::string(kStandardOutput), streams_.output});
       default:
-        return std::nullopt;
+        break;
     }
+    // A setting reads its file only when it names one (--reference).
+    if (*spec.read_role == '\0' || (setting && action.file.empty())) return std::nullopt;
+    if (setting && action.kind != Action::Kind::kReference) return std::nullopt;
+    return Read(Reading(spec.read_role, action.file));
   }
 
   // The report, written after every action: no file read or written
@@ -123,34 +107,53 @@ class RoleWalk {
     return std::nullopt;
   }
 
+  // The files a run or a test writes: its output file (for a test only one
+  // that --output names), waveform, fault report (runs of vector files
+  // only) and the copy on standard output.
+  std::vector<RoleFile> Written(bool test) const {
+    const Settings& in_force = settings_;
+    std::vector<RoleFile> written;
+    if (in_force.output == kStdioArgument) {
+      written.push_back({"output file", std::string(kStandardOutput), streams_.output});
+    } else if (!test || in_force.output_given) {
+      written.push_back({"output file", in_force.output, IdentifyPath(in_force.output)});
+    }
+    if (!in_force.vcd.empty()) {
+      written.push_back({"VCD file", in_force.vcd, IdentifyPath(in_force.vcd)});
+    }
+    if (!test && !in_force.faults.empty()) {
+      written.push_back({"fault report", in_force.faults, IdentifyPath(in_force.faults)});
+    }
+    if (streams_.copy && in_force.output != kStdioArgument) {
+      written.push_back({"copy on standard output", std::string(kStandardOutput), streams_.output});
+    }
+    return written;
+  }
+
+  // The files a run reads: its vector file or table (none for made rows),
+  // expected file and fault list.
+  std::optional<FileError> Reads(const std::string& role, const std::string& vector_file,
+                                 std::vector<RoleFile>& read) const {
+    if (!role.empty()) read.push_back(Reading(role, vector_file));
+    if (!settings_.expected.empty()) read.push_back(Reading("expected file", settings_.expected));
+    if (role != "vector file" || settings_.faults.empty()) return std::nullopt;
+    // The fault simulation reads the vectors before the run does.
+    if (read[0].identity.is_pipe || vector_file == kStdioArgument) {
+      return FileError{read[0].name,
+                       "Is the vector file of a run with --faults, which reads it twice, but "
+                       "standard input, a pipe or a FIFO can be read only once"};
+    }
+    const std::string& list = settings_.fault_selection.fault_list;
+    if (!list.empty()) read.push_back(Reading("fault list", list));
+    return std::nullopt;
+  }
+
   // A run of a vector file, of the vectors a test table gives, or (no role)
   // of vectors made for a comparison with a reference.
   std::optional<FileError> Run(const std::string& role, const std::string& vector_file) {
-    std::vector<RoleFile> written;
-    if (output_ == kStdioArgument) {
-      written.push_back({"output file", std::string(kStandardOutput), streams_.output});
-    } else {
-      written.push_back({"output file", output_, IdentifyPath(output_)});
-    }
-    if (!vcd_.empty()) written.push_back({"VCD file", vcd_, IdentifyPath(vcd_)});
-    // Fault reports go with runs of vector files, not with tests.
-    const bool faults = !faults_.empty() && role == "vector file";
-    if (faults) written.push_back({"fault report", faults_, IdentifyPath(faults_)});
-    if (streams_.copy && output_ != kStdioArgument) {
-      written.push_back({"copy on standard output", std::string(kStandardOutput), streams_.output});
-    }
+    std::vector<RoleFile> written = Written(role != "vector file");
     std::vector<RoleFile> read;
-    if (!role.empty()) read.push_back(Reading(role, vector_file));
-    if (!expected_.empty()) read.push_back(Reading("expected file", expected_));
-    if (faults) {
-      // The fault simulation reads the vectors before the run does.
-      if (read[0].identity.is_pipe || vector_file == kStdioArgument) {
-        return FileError{read[0].name,
-                         "Is the vector file of a run with --faults, which reads it twice, but "
-                         "standard input, a pipe or a FIFO can be read only once"};
-      }
-      if (!fault_list_.empty()) read.push_back(Reading("fault list", fault_list_));
-    }
+    if (std::optional<FileError> refused = Reads(role, vector_file, read)) return refused;
     const std::size_t own = read.size();
     for (std::size_t i = 1; i < own; ++i) {
       const std::vector<RoleFile> before(read.begin(),
@@ -173,11 +176,7 @@ class RoleWalk {
   const CommandStreams& streams_;
   std::vector<RoleFile> written_;  // by the actions so far
   std::vector<RoleFile> read_;     // by the actions so far
-  std::string output_ = kDefaultOutputFile;
-  std::string expected_;    // empty: no check
-  std::string vcd_;         // empty: no waveform
-  std::string faults_;      // empty: no fault report
-  std::string fault_list_;  // empty: every fault
+  Settings settings_;
 };
 
 }  // namespace

@@ -25,9 +25,16 @@ ProgressSink ProgressDisplay::Sink() {
 void ProgressDisplay::Show(const RunCounts& counts) {
   std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start_;
   if (elapsed < kQuietPeriod) return;
-  std::fprintf(err_, "\r%llu vectors, %.0f vectors/s\033[K",
-               static_cast<unsigned long long>(counts.vectors),
-               PerSecond(counts.vectors, elapsed.count()));
+  const auto done = static_cast<unsigned long long>(counts.vectors);
+  const double rate = PerSecond(counts.vectors, elapsed.count());
+  if (total_ > 0) {
+    std::fprintf(err_, "\r%llu of %llu %s (%.0f%%), %.0f %s/s\033[K", done,
+                 static_cast<unsigned long long>(total_), unit_,
+                 100.0 * static_cast<double>(counts.vectors) / static_cast<double>(total_), rate,
+                 unit_);
+  } else {
+    std::fprintf(err_, "\r%llu vectors, %.0f vectors/s\033[K", done, rate);
+  }
   std::fflush(err_);
   shown_ = true;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -24,6 +25,12 @@ class ProgressDisplay {
 
   // The sink to put into RunOptions::progress (empty when disabled).
   ProgressSink Sink();
+  // Counts the vectors as `unit` ("rows") out of `total`, shown as
+  // "R of T rows (P%)"; 0 for no total.
+  void SetTotal(std::uint64_t total, const char* unit) {
+    total_ = total;
+    unit_ = unit;
+  }
   void Clear();
 
  private:
@@ -32,6 +39,8 @@ class ProgressDisplay {
   std::FILE* err_;
   bool enabled_;
   bool shown_ = false;
+  std::uint64_t total_ = 0;
+  const char* unit_ = "vectors";
   std::chrono::steady_clock::time_point start_;
 };
 

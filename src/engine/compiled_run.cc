@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/compiled_evaluation.h"
@@ -11,59 +12,26 @@
 #include "simulation/logic_text.h"
 
 namespace gatesim {
-namespace {
 
 class CompiledRun {
  public:
-  CompiledRun(NetworkTables& tables, VectorSource& in, RunCounts& counts,
-              const CompiledRunHooks& hooks)
+  CompiledRun(NetworkTables& tables, const CompiledRunHooks& hooks)
       : tables_(tables),
-        in_(in),
-        counts_(counts),
         hooks_(hooks),
         network_(CompileNetwork(tables)),
         values_(InitialValues(network_)),
         parallel_(network_, hooks.block_words),
         stride_(network_.input_signals.size() + 1),
         max_words_(WidestBlock(stride_)),
-        checkpoint_(hooks.control) {
-    in_.StopWhen(hooks.control.stop);
-  }
+        checkpoint_(hooks.control) {}
 
-  // Runs every vector; returns false when the sink or a stop ended the run.
-  bool Run() {
-    const WaitSink& before_wait = hooks_.before_wait;
-    const std::size_t block_vectors = max_words_ * kBlockVectors;
-    const std::size_t block_bytes = block_vectors * stride_;
-    for (;;) {
-      if (in_.Streaming() && in_.available() < stride_ && !in_.AtEnd()) {
-        if (before_wait && !before_wait()) return false;
-        checkpoint_.Waiting();
-      }
-      const std::size_t available = in_.Fill(block_bytes, stride_);
-      // A stop may have ended the input early: what it cut is not run.
-      if (checkpoint_.StopRequested()) return false;
-      // Whole vectors: all their characters are there. The vector during
-      // which the file ends is whole too when only its discarded character
-      // is missing; it is then the last.
-      std::size_t whole = available / stride_;
-      bool ends = false;
-      if (in_.AtEnd() && available < block_bytes && available % stride_ == stride_ - 1) {
-        ++whole;
-        ends = true;
-      }
-      if (whole == 0) {  // the last vector, some of its inputs at -1
-        bool go_on = RunVector(in_.data(), available);
-        in_.Consume(available);
-        return go_on;
-      }
-      const std::size_t count = std::min(whole, block_vectors);
-      ends = ends && count == whole;
-      std::size_t done = 0;
-      if (!RunBlock(count, ends, done)) return false;
-      if (ends && done == count) return true;
-      if (!checkpoint_.Pass(counts_)) return false;
-    }
+  // Runs every vector of `in`, counted into `counts`; returns false when
+  // the sink or a stop ended the run.
+  bool Run(VectorSource& in, RunCounts& counts) {
+    in_ = &in;
+    counts_ = &counts;
+    in.StopWhen(hooks_.control.stop);
+    return RunSource();
   }
 
   void Finish() {
@@ -73,6 +41,42 @@ class CompiledRun {
   }
 
  private:
+  bool RunSource() {
+    VectorSource& in = *in_;
+    const WaitSink& before_wait = hooks_.before_wait;
+    const std::size_t block_vectors = max_words_ * kBlockVectors;
+    const std::size_t block_bytes = block_vectors * stride_;
+    for (;;) {
+      if (in.Streaming() && in.available() < stride_ && !in.AtEnd()) {
+        if (before_wait && !before_wait()) return false;
+        checkpoint_.Waiting();
+      }
+      const std::size_t available = in.Fill(block_bytes, stride_);
+      // A stop may have ended the input early: what it cut is not run.
+      if (checkpoint_.StopRequested()) return false;
+      // Whole vectors: all their characters are there. The vector during
+      // which the file ends is whole too when only its discarded character
+      // is missing; it is then the last.
+      std::size_t whole = available / stride_;
+      bool ends = false;
+      if (in.AtEnd() && available < block_bytes && available % stride_ == stride_ - 1) {
+        ++whole;
+        ends = true;
+      }
+      if (whole == 0) {  // the last vector, some of its inputs at -1
+        bool go_on = RunVector(in.data(), available);
+        in.Consume(available);
+        return go_on;
+      }
+      const std::size_t count = std::min(whole, block_vectors);
+      ends = ends && count == whole;
+      std::size_t done = 0;
+      if (!RunBlock(count, ends, done)) return false;
+      if (ends && done == count) return true;
+      if (!checkpoint_.Pass(*counts_)) return false;
+    }
+  }
+
   // Wide blocks only while their bytes stay small, so that the window on
   // the vector file does too when vectors are long, and no wider than the
   // evaluator keeps.
@@ -107,15 +111,19 @@ class CompiledRun {
         parallel_ok_ ? parallel_.Evaluate(BlockBytes(take, bytes, words), words) : 0;
     if (evaluated > 0) {
       done = std::min(evaluated, take);
+      // The lanes after a short block's vectors are filler, which the next
+      // block would carry on from: it starts afresh from the values
+      // instead. (Only a run fed in pieces has blocks after a short one.)
+      if (take < words * kBlockVectors) prepared_ = false;
       return EmitBlock(done, done == take ? bytes : done * stride_);
     }
     prepared_ = false;
     done = std::min(take, kBlockVectors);
     for (std::size_t lane = 0; lane < done; ++lane) {
       const std::size_t size = std::min(stride_, bytes - lane * stride_);
-      if (!RunVector(in_.data(), size)) return false;
-      in_.Consume(size);
-      if (!checkpoint_.Pass(counts_)) return false;
+      if (!RunVector(in_->data(), size)) return false;
+      in_->Consume(size);
+      if (!checkpoint_.Pass(*counts_)) return false;
     }
     return true;
   }
@@ -124,14 +132,14 @@ class CompiledRun {
   bool EmitBlock(std::size_t count, std::size_t bytes) {
     const bool three_valued = parallel_.ThreeValued();
     if (count % kBlockVectors == 0) {
-      counts_.full_blocks += count / kBlockVectors;
-      if (three_valued) counts_.full_three_valued_blocks += count / kBlockVectors;
+      counts_->full_blocks += count / kBlockVectors;
+      if (three_valued) counts_->full_three_valued_blocks += count / kBlockVectors;
     }
     const std::size_t stop = HandOn(count);
     const std::size_t emitted = std::min(count, stop + 1);
     for (std::size_t lane = 0; lane < emitted; ++lane) Count(parallel_.Passes(lane));
-    counts_.block_vectors += emitted;
-    if (three_valued) counts_.three_valued_block_vectors += emitted;
+    counts_->block_vectors += emitted;
+    if (three_valued) counts_->three_valued_block_vectors += emitted;
     if (stop < count) {
       pending_lane_ = stop;
       return false;
@@ -139,7 +147,7 @@ class CompiledRun {
     // Blocks in a row need nothing from values_; it catches up when a
     // vector runs sequentially or the run ends.
     pending_lane_ = count - 1;
-    in_.Consume(bytes);
+    in_->Consume(bytes);
     return true;
   }
 
@@ -161,8 +169,8 @@ class CompiledRun {
   // used).
   const char* BlockBytes(std::size_t count, std::size_t bytes, std::size_t words) {
     const std::size_t lanes = words * kBlockVectors;
-    if (count == lanes && bytes == count * stride_) return in_.data();
-    padded_.assign(in_.data(), bytes);
+    if (count == lanes && bytes == count * stride_) return in_->data();
+    padded_.assign(in_->data(), bytes);
     padded_.resize(count * stride_, '\n');
     while (padded_.size() < lanes * stride_) padded_.append(padded_, 0, stride_);
     return padded_.data();
@@ -189,14 +197,14 @@ class CompiledRun {
   }
 
   void Count(std::uint64_t passes) {
-    ++counts_.vectors;
-    counts_.passes += passes;
-    counts_.gate_evaluations += passes * tables_.GateList.size();
+    ++counts_->vectors;
+    counts_->passes += passes;
+    counts_->gate_evaluations += passes * tables_.GateList.size();
   }
 
   NetworkTables& tables_;
-  VectorSource& in_;
-  RunCounts& counts_;
+  VectorSource* in_ = nullptr;  // of the Run() going on
+  RunCounts* counts_ = nullptr;
   const CompiledRunHooks& hooks_;
   CompiledNetwork network_;
   std::vector<std::int8_t> values_;
@@ -213,13 +221,20 @@ class CompiledRun {
   std::string line_;
 };
 
-}  // namespace
-
 void RunCompiled(NetworkTables& tables, VectorSource& in, RunCounts& counts,
                  const CompiledRunHooks& hooks) {
-  CompiledRun run(tables, in, counts, hooks);
-  run.Run();
+  CompiledRun run(tables, hooks);
+  run.Run(in, counts);
   run.Finish();
 }
+
+CompiledRunner::CompiledRunner(NetworkTables& tables, const CompiledRunHooks& hooks)
+    : run_(std::make_unique<CompiledRun>(tables, hooks)) {}
+
+CompiledRunner::~CompiledRunner() = default;
+
+bool CompiledRunner::Run(VectorSource& in, RunCounts& counts) { return run_->Run(in, counts); }
+
+void CompiledRunner::Finish() { run_->Finish(); }
 
 }  // namespace gatesim

@@ -11,6 +11,8 @@
 // value after that vector.
 #pragma once
 
+#include <memory>
+
 #include "engine/vector_source.h"
 #include "network/network_tables.h"
 #include "simulation/run_checkpoint.h"
@@ -41,5 +43,28 @@ struct CompiledRunHooks {
 
 void RunCompiled(NetworkTables& tables, VectorSource& in, RunCounts& counts,
                  const CompiledRunHooks& hooks);
+
+class CompiledRun;
+
+// One run whose vectors come from several sources in turn, as if they were
+// one file: the network is compiled once and the values carry over from
+// the last vector of a source to the first of the next. Each source but the
+// last must end after whole vectors (its last vector may lack only its
+// discarded character). `hooks` must outlive the runner.
+class CompiledRunner {
+ public:
+  CompiledRunner(NetworkTables& tables, const CompiledRunHooks& hooks);
+  ~CompiledRunner();
+  CompiledRunner(const CompiledRunner&) = delete;
+  CompiledRunner& operator=(const CompiledRunner&) = delete;
+
+  // Runs every vector of `in`; false when the sink or a stop ended it.
+  bool Run(VectorSource& in, RunCounts& counts);
+  // Writes the final values back into the tables (when the hooks ask for it).
+  void Finish();
+
+ private:
+  std::unique_ptr<CompiledRun> run_;
+};
 
 }  // namespace gatesim

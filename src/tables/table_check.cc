@@ -4,7 +4,6 @@
 #include <map>
 
 #include "io/quoting.h"
-#include "io/text_input.h"
 
 namespace gatesim {
 namespace {
@@ -17,7 +16,7 @@ std::map<std::string_view, std::vector<std::size_t>> Positions(const NameList& n
 }
 
 // An output line's values, "1-10" -> 1, -1, 1, 0; false when it is not one.
-bool SplitOutputLine(const std::string& line, std::vector<int>& values) {
+bool SplitOutputLine(std::string_view line, std::vector<int>& values) {
   values.clear();
   for (std::size_t i = 0; i < line.size(); ++i) {
     if (line[i] == '-' && i + 1 < line.size() && line[i + 1] == '1') {
@@ -28,17 +27,6 @@ bool SplitOutputLine(const std::string& line, std::vector<int>& values) {
     } else {
       return false;
     }
-  }
-  return true;
-}
-
-bool ReadLine(TextInput& in, std::string& line) {
-  line.clear();
-  int c = in.Get();
-  if (c == kEndOfFile) return false;
-  while (c != kEndOfFile && c != '\n') {
-    line.push_back(static_cast<char>(c));
-    c = in.Get();
   }
   return true;
 }
@@ -65,146 +53,107 @@ std::string ShowName(const std::string& name) {
 
 }  // namespace
 
-std::optional<TablePlace> WriteTableVectors(const TestTable& table, const NameList& inputs,
-                                            const std::function<bool(std::string_view)>& write) {
+RowVectors::RowVectors(const TestTable& table, const NameList& inputs) : width_(inputs.size()) {
   const auto positions = Positions(inputs);
-  // Per input column and bit (most significant first): the positions it sets.
-  std::vector<std::vector<const std::vector<std::size_t>*>> sets(table.columns.size());
   for (std::size_t i = 0; i < table.columns.size(); ++i) {
-    if (table.columns[i].output) continue;
-    for (const std::string& bit : table.columns[i].bits) {
-      auto found = positions.find(bit);
-      sets[i].push_back(found == positions.end() ? nullptr : &found->second);
+    const TableColumn& column = table.columns[i];
+    if (column.output) continue;
+    const std::size_t width = column.bits.size();
+    for (std::size_t b = 0; b < width; ++b) {
+      auto found = positions.find(column.bits[b]);
+      if (found != positions.end()) bits_.push_back({i, width - 1 - b, found->second});
     }
   }
-  // Handed on in pieces of about kPiece bytes, so that many rows of a wide
-  // network never stand in memory at once.
-  constexpr std::size_t kPiece = 1 << 20;
-  std::string vectors;
-  bool written = true;
-  const std::string unset(inputs.size(), 'x');
-  std::optional<TablePlace> problem = ForEachRow(table, [&](const ConcreteRow& row) {
-    if (row.number > 1) vectors += '\n';
-    const std::size_t start = vectors.size();
-    vectors += unset;
-    for (std::size_t i = 0; i < sets.size(); ++i) {
-      const ColumnValue& value = row.values[i];
-      const std::size_t width = sets[i].size();
-      for (std::size_t b = 0; b < width; ++b) {
-        if (sets[i][b] == nullptr) continue;
-        const std::size_t shift = width - 1 - b;
-        char c = 'x';
-        if (!value.undefined && (value.known >> shift & 1) != 0) {
-          c = (value.value >> shift & 1) != 0 ? '1' : '0';
-        }
-        for (std::size_t position : *sets[i][b]) vectors[start + position] = c;
-      }
+}
+
+void RowVectors::Append(const ConcreteRow& row, std::string& vectors) const {
+  const std::size_t start = vectors.size();
+  vectors.append(width_, 'x');
+  for (const BitPlaces& bit : bits_) {
+    const ColumnValue& value = row.values[bit.column];
+    char c = 'x';
+    if (!value.undefined && (value.known >> bit.shift & 1) != 0) {
+      c = (value.value >> bit.shift & 1) != 0 ? '1' : '0';
     }
-    if (vectors.size() >= kPiece) {
-      written = write(vectors);
-      vectors.clear();
-    }
-    return written;
-  });
-  if (!problem && written && !vectors.empty()) write(vectors);
-  return problem;
+    for (std::size_t position : bit.positions) vectors[start + position] = c;
+  }
 }
 
 std::optional<TablePlace> BuildTableVectors(const TestTable& table, const NameList& inputs,
                                             std::string& vectors) {
   vectors.clear();
-  return WriteTableVectors(table, inputs, [&vectors](std::string_view piece) {
-    vectors += piece;
+  const RowVectors rows(table, inputs);
+  return ForEachRow(table, [&](const ConcreteRow& row) {
+    if (row.number > 1) vectors += '\n';
+    rows.Append(row, vectors);
     return true;
   });
 }
 
-TableCheck CheckTableOutput(const TestTable& table, const NameList& outputs,
-                            const std::string& output_lines,
-                            const std::function<void(const RowVerdict&)>& verdict,
-                            const ReferenceLines* reference) {
-  TableCheck check;
+RowChecker::RowChecker(const TestTable& table, const NameList& outputs,
+                       const NameList* reference_outputs)
+    : table_(table), output_count_(outputs.size()), places_(table.columns.size()) {
   const auto positions = Positions(outputs);
-  // Per output of the reference: its place in the reference's lines and in
-  // the network's.
-  struct Shared {
-    std::string_view name;
-    std::size_t in_reference;
-    std::size_t in_network;
-  };
-  std::vector<Shared> shared;
-  TextInput reference_in;
-  std::string reference_line;
-  std::vector<int> reference_values;
-  if (reference != nullptr) {
-    for (const auto& [name, places] : Positions(*reference->names)) {
-      shared.push_back({name, places.front(), positions.at(name).front()});
-    }
-    std::sort(shared.begin(), shared.end(),
-              [](const Shared& a, const Shared& b) { return a.in_reference < b.in_reference; });
-    reference_in.OpenDescriptor(reference->descriptor, "the reference's output lines");
-  }
   // Per output column and bit: the first place of its value in a line.
-  std::vector<std::vector<std::size_t>> places(table.columns.size());
   for (std::size_t i = 0; i < table.columns.size(); ++i) {
     if (!table.columns[i].output) continue;
     for (const std::string& bit : table.columns[i].bits) {
-      places[i].push_back(positions.at(bit).front());
+      places_[i].push_back(positions.at(bit).front());
     }
   }
-  TextInput in;
-  if (FileStatus error = in.Open(output_lines)) {
-    check.error = error;
-    return check;
+  if (reference_outputs == nullptr) return;
+  has_reference_ = true;
+  reference_count_ = reference_outputs->size();
+  for (const auto& [name, places] : Positions(*reference_outputs)) {
+    shared_.push_back({std::string(name), places.front(), positions.at(name).front()});
   }
-  std::string line;
-  std::vector<int> values;
-  ForEachRow(table, [&](const ConcreteRow& row) {
-    RowVerdict found;
-    found.row = &row;
-    found.has_line =
-        ReadLine(in, line) && SplitOutputLine(line, values) && values.size() == outputs.size();
-    for (std::size_t i = 0; found.has_line && i < places.size(); ++i) {
-      if (places[i].empty()) continue;
-      const ColumnValue& expected = row.values[i];
-      ColumnValue got;
-      bool all_undefined = true;
-      const std::size_t width = places[i].size();
-      for (std::size_t b = 0; b < width; ++b) {
-        const int v = values[places[i][b]];
-        const std::uint64_t bit = 1ULL << (width - 1 - b);
-        all_undefined = all_undefined && v < 0;
-        if (v >= 0) got.known |= bit;
-        if (v == 1) got.value |= bit;
-      }
-      got.undefined = width == 1 && all_undefined;
-      const bool matches = expected.undefined ? all_undefined
-                                              : (got.known & expected.known) == expected.known &&
-                                                    (got.value & expected.known) ==
-                                                        (expected.value & expected.known);
-      if (!matches) found.mismatches.push_back({i, expected, got});
+  std::sort(shared_.begin(), shared_.end(),
+            [](const Shared& a, const Shared& b) { return a.in_reference < b.in_reference; });
+}
+
+void RowChecker::CheckColumns(const std::vector<int>& values, RowVerdict& verdict) const {
+  const ConcreteRow& row = *verdict.row;
+  for (std::size_t i = 0; i < places_.size(); ++i) {
+    if (places_[i].empty()) continue;
+    const ColumnValue& expected = row.values[i];
+    ColumnValue got;
+    bool all_undefined = true;
+    const std::size_t width = places_[i].size();
+    for (std::size_t b = 0; b < width; ++b) {
+      const int v = values[places_[i][b]];
+      const std::uint64_t bit = 1ULL << (width - 1 - b);
+      all_undefined = all_undefined && v < 0;
+      if (v >= 0) got.known |= bit;
+      if (v == 1) got.value |= bit;
     }
-    if (reference != nullptr) {
-      ReadLine(reference_in, reference_line);
-      SplitOutputLine(reference_line, reference_values);
-    }
-    if (reference != nullptr && found.has_line) {
-      for (const Shared& output : shared) {
-        const int expected = reference_values.at(output.in_reference);
-        const int got = values[output.in_network];
-        if (expected != got) {
-          found.against_reference.push_back({std::string(output.name), expected, got});
-        }
-      }
-    }
-    ++check.rows;
-    if (!found.Passed()) ++check.mismatched;
-    verdict(found);
-    return true;
-  });
-  if (in.Error()) check.error = in.Error();
-  if (!check.error && reference != nullptr) check.error = reference_in.Error();
-  return check;
+    got.undefined = width == 1 && all_undefined;
+    const bool matches =
+        expected.undefined ? all_undefined
+                           : (got.known & expected.known) == expected.known &&
+                                 (got.value & expected.known) == (expected.value & expected.known);
+    if (!matches) verdict.mismatches.push_back({i, expected, got});
+  }
+}
+
+void RowChecker::Check(std::string_view line, std::string_view reference_line,
+                       RowVerdict& verdict) const {
+  std::vector<int>& values = values_;
+  std::vector<int>& reference_values = reference_values_;
+  verdict.mismatches.clear();
+  verdict.against_reference.clear();
+  verdict.has_line = SplitOutputLine(line, values) && values.size() == output_count_;
+  if (!verdict.has_line) return;
+  CheckColumns(values, verdict);
+  if (!has_reference_) return;
+  if (!SplitOutputLine(reference_line, reference_values) ||
+      reference_values.size() != reference_count_) {
+    return;
+  }
+  for (const Shared& output : shared_) {
+    const int expected = reference_values[output.in_reference];
+    const int got = values[output.in_network];
+    if (expected != got) verdict.against_reference.push_back({output.name, expected, got});
+  }
 }
 
 std::string ShowInputs(const TestTable& table, const ConcreteRow& row) {

@@ -7,7 +7,7 @@
 //   (at every position the name holds), `x` (undefined) for every other
 //   position and for a bit the row leaves x or -1; vectors are separated by
 //   line ends, with none after the last, so a run reads exactly the rows;
-// - the check compares line k of the output with row k, output column by
+// - the check compares the output line of row k with row k, output column by
 //   output column; a bit given 0 or 1 must be that value, x takes any
 //   value, -1 must be undefined. A missing line fails its row.
 #pragma once
@@ -15,10 +15,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <optional>
 #include <string_view>
 #include <vector>
 
-#include "io/file_error.h"
 #include "network/name_list.h"
 #include "network/network_tables.h"
 #include "tables/table_rows.h"
@@ -26,15 +26,29 @@
 
 namespace gatesim {
 
-// The vectors of every row for a network whose input list is `inputs`; a
-// problem while the rows are taken apart (ForEachRow) comes back.
+// The positional vector of each row for a network whose input list is
+// `inputs`: one character per entry, no line end.
+class RowVectors {
+ public:
+  RowVectors(const TestTable& table, const NameList& inputs);
+  void Append(const ConcreteRow& row, std::string& vectors) const;
+  std::size_t Width() const { return width_; }
+
+ private:
+  struct BitPlaces {
+    std::size_t column = 0;
+    std::size_t shift = 0;                 // of the bit in the column's value
+    std::vector<std::size_t> positions;  // where the name stands in the vector
+  };
+  std::size_t width_ = 0;
+  std::vector<BitPlaces> bits_;
+};
+
+// The vectors of every row, separated by line ends with none after the
+// last (so a run reads exactly the rows); a problem while the rows are
+// taken apart (ForEachRow) comes back.
 std::optional<TablePlace> BuildTableVectors(const TestTable& table, const NameList& inputs,
                                             std::string& vectors);
-
-// The same text handed to `write` in pieces, in order, until it returns
-// false (a write that failed: the caller keeps its reason).
-std::optional<TablePlace> WriteTableVectors(const TestTable& table, const NameList& inputs,
-                                            const std::function<bool(std::string_view)>& write);
 
 struct ColumnMismatch {
   std::size_t column = 0;  // in the table
@@ -58,29 +72,35 @@ struct RowVerdict {
   bool Passed() const { return has_line && mismatches.empty() && against_reference.empty(); }
 };
 
-// A reference network's output lines for the same rows, read from an open
-// descriptor (left open) as they come, and its output names; every one of
-// them must be an output name of the network checked.
-struct ReferenceLines {
-  const NameList* names = nullptr;
-  int descriptor = -1;
-};
+// Checks one row at a time against the output line the network gave for
+// it and, with a reference network, against the reference's line: every
+// output of the reference is compared with the network's output of the
+// same name (each must be one), whatever order the two lists hold them in.
+class RowChecker {
+ public:
+  RowChecker(const TestTable& table, const NameList& outputs,
+             const NameList* reference_outputs = nullptr);
 
-struct TableCheck {
-  FileStatus error;  // the output file could not be read
-  std::uint64_t rows = 0;
-  std::uint64_t mismatched = 0;
-  bool Passed() const { return !error && mismatched == 0; }
-};
+  // `line` and `reference_line` without their line end; a line that is not
+  // one value per output fails the row as a missing one.
+  void Check(std::string_view line, std::string_view reference_line, RowVerdict& verdict) const;
 
-// Compares the output lines of `output_lines` (a file's name) with the
-// rows, handing every row's verdict to `verdict`.
-// With `reference`, every output of the reference is compared with the
-// output of the same name as well.
-TableCheck CheckTableOutput(const TestTable& table, const NameList& outputs,
-                            const std::string& output_lines,
-                            const std::function<void(const RowVerdict&)>& verdict,
-                            const ReferenceLines* reference = nullptr);
+ private:
+  void CheckColumns(const std::vector<int>& values, RowVerdict& verdict) const;
+
+  const TestTable& table_;
+  std::size_t output_count_ = 0;
+  std::vector<std::vector<std::size_t>> places_;  // per output column and bit
+  struct Shared {
+    std::string name;
+    std::size_t in_reference = 0;
+    std::size_t in_network = 0;
+  };
+  std::vector<Shared> shared_;
+  std::size_t reference_count_ = 0;
+  bool has_reference_ = false;
+  mutable std::vector<int> values_, reference_values_;  // of the row being checked
+};
 
 // "t.tbl:3: row 7 (a=3 b=...): output 's' expected 1000 (8), got 0111 (7)",
 // one line per mismatched column, "... output 'y' expected 1 (the

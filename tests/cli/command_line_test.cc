@@ -48,7 +48,11 @@ TEST_F(CommandLine, UsageErrorsAreWordedAsGetoptWordsThemAndRunNothing) {
       {"--import c17.bench --random-vectors r.vec --count 5",
        "--count '5' stands after the last --random-vectors and applies to no vector write"},
       {"--seed 3 --import c17.bench --random-vectors r.vec --seed 4 -r r.vec",
-       "--seed '4' stands after the last --random-vectors and applies to no vector write"},
+       "--seed '4' stands after the last --random-vectors or --test-random and applies to "
+       "nothing"},
+      {"--import c17.bench --reference c17.bench --seed 3 --test-all",
+       "--seed '3' stands after the last --random-vectors or --test-random and applies to "
+       "nothing"},
       {"--import c17.bench --format bench -r v.txt",
        "--format 'bench' stands after the last --import and applies to no import"},
       // A count of 0 is refused, so the range that a bad count is told starts at 1.

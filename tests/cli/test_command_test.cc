@@ -228,21 +228,20 @@ TEST(TestCommand, HostileTablesAndCommandLinesRunNothing) {
        "gatesim: ok.tbl: Is both the output file and the test table; left as it was"},
       {"-l P -t ok.tbl -o x.out", 2,
        "gatesim: --output x.out stands after the last --run or --test and applies to no run"},
-      {"-l P -o - -t ok.tbl", 2,
-       "gatesim: --test ok.tbl needs an output file to read back, not '-'"},
+      // A test checks its rows in memory: its output lines may go anywhere.
+      {"-l P -o - -t ok.tbl", 0, "gatesim: ok.tbl: 1 row checked, 0 mismatched"},
       {"-l P -e ok.tbl -t ok.tbl", 2,
        "gatesim: --test ok.tbl: --expect ok.tbl is in force, but a test table checks its own run "
        "(give --expect '' before it)"},
       {"-l - -t - <P", 2, "gatesim: standard input ('-') can be read only once"},
-      {"-l P -o /dev/null -t ok.tbl", 1,
-       "gatesim: /dev/null: Is not a regular file, which --test needs to read the output back"},
-      {"-l P -t - <ok.tbl", 0, "gatesim: standard input: 1 rows checked, 0 mismatched"},
-      {"-l P -t ok.tbl", 0, "gatesim: ok.tbl: 1 rows checked, 0 mismatched"},
+      {"-l P -o /dev/null -t ok.tbl", 0, "gatesim: ok.tbl: 1 row checked, 0 mismatched"},
+      {"-l P -t - <ok.tbl", 0, "gatesim: standard input: 1 row checked, 0 mismatched"},
+      {"-l P -t ok.tbl", 0, "gatesim: ok.tbl: 1 row checked, 0 mismatched"},
       {"-l P -t ok.tbl --report ok.tbl", 1,
        "gatesim: ok.tbl: Is both the report file and the test table of an earlier run; left as it "
        "was"},
-      {"--report Vystup.txt -l P -t ok.tbl", 1,
-       "gatesim: Vystup.txt: Is both the report file and the output file; left as it was"},
+      {"--report out.txt -l P -o out.txt -t ok.tbl", 1,
+       "gatesim: out.txt: Is both the report file and the output file; left as it was"},
       {"-l P -t ok.tbl --report-format xml --report r", 2,
        "gatesim: invalid argument 'xml' for '--report-format' (junit or json)"},
       {"-l P -t ok.tbl --report-format json", 2,
@@ -278,8 +277,8 @@ TEST(TestCommand, HostileTablesAndCommandLinesRunNothing) {
     Outcome run = Gatesim(dir, "-q " + test.args);
     EXPECT_EQ(run.status, test.status) << test.args << "\n" << run.err;
     EXPECT_EQ(run.err.substr(0, run.err.find('\n')), test.err) << test.args;
-    // A refused command or a faulty table writes no output file.
-    EXPECT_EQ(testing::FileExists(dir.File("Vystup.txt")), test.status == 0) << test.args;
+    // A test writes an output file only where --output names one.
+    EXPECT_FALSE(testing::FileExists(dir.File("Vystup.txt"))) << test.args;
   }
   // A FIFO gives the table once; as a report it is refused before the run,
   // rather than waiting for a reader.
@@ -288,16 +287,17 @@ TEST(TestCommand, HostileTablesAndCommandLinesRunNothing) {
   EXPECT_EQ(fifo_report.status, 1);
   EXPECT_EQ(
       fifo_report.err,
-      "gatesim: rf: Is a pipe or FIFO; --report writes a regular file after the last action\n");
+      "gatesim: rf: Is a pipe or FIFO; a report is written whole into a regular file\n");
   testing::FifoWriter fifo(dir.File("ff"), "A B =Y\n0 0 1\n");
-  Outcome run = Gatesim(dir, "-q -l P -t ff");
+  Outcome run = Gatesim(dir, "-q -l P -o out.txt -t ff");
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(ReadFile(dir.File("Vystup.txt")), "1\n");
+  EXPECT_EQ(ReadFile(dir.File("out.txt")), "1\n");
 }
 
-// A command that ends before its last action (an error, Ctrl-C) leaves its
-// report empty: an earlier report must not stand for it.
-TEST(TestCommand, ACommandThatEndsEarlyLeavesItsReportEmpty) {
+// A command that ends before its last action (an error, Ctrl-C, a refusal
+// of its files) leaves no report: an earlier report must not stand for it.
+// A usage error changes no file.
+TEST(TestCommand, ACommandThatEndsEarlyLeavesNoReport) {
   ScratchDir dir;
   WriteFile(dir.File("P"), testing::kExampleDescription);
   WriteFile(dir.File("ok.tbl"), "A B =Y\n1 1 0\n");
@@ -305,7 +305,16 @@ TEST(TestCommand, ACommandThatEndsEarlyLeavesItsReportEmpty) {
   WriteFile(dir.File("r.xml"), earlier);
   Outcome failed = Gatesim(dir, "-q -l P -t ok.tbl -l missing.txt --report r.xml");
   EXPECT_EQ(failed.status, 1) << failed.err;
-  EXPECT_EQ(ReadFile(dir.File("r.xml")), "");
+  EXPECT_FALSE(testing::FileExists(dir.File("r.xml")));
+  WriteFile(dir.File("r.xml"), earlier);
+  Outcome refused = Gatesim(dir, "-q -l P -o P -t ok.tbl --report r.xml");
+  EXPECT_EQ(refused.status, 1) << refused.err;
+  EXPECT_FALSE(testing::FileExists(dir.File("r.xml")));
+  EXPECT_EQ(ReadFile(dir.File("P")), testing::kExampleDescription);
+  WriteFile(dir.File("r.xml"), earlier);
+  Outcome usage = Gatesim(dir, "-q -l P -t ok.tbl --report r.xml --count x");
+  EXPECT_EQ(usage.status, 2) << usage.err;
+  EXPECT_EQ(ReadFile(dir.File("r.xml")), earlier);
 
   // Ctrl-C while the command waits for its table from a FIFO no one writes.
   WriteFile(dir.File("r.xml"), earlier);
@@ -321,10 +330,10 @@ TEST(TestCommand, ACommandThatEndsEarlyLeavesItsReportEmpty) {
     ::_exit(127);
   }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!ReadFile(dir.File("r.xml")).empty() && std::chrono::steady_clock::now() < deadline) {
+  while (testing::FileExists(dir.File("r.xml")) && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  const bool emptied = ReadFile(dir.File("r.xml")).empty();
+  const bool emptied = !testing::FileExists(dir.File("r.xml"));
   ::kill(child, SIGINT);
   int status = 0;
   while (::waitpid(child, &status, WNOHANG) != child) {
@@ -337,7 +346,7 @@ TEST(TestCommand, ACommandThatEndsEarlyLeavesItsReportEmpty) {
   }
   EXPECT_TRUE(emptied) << "the earlier report still stood while the command waited";
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << "status " << status;
-  EXPECT_EQ(ReadFile(dir.File("r.xml")), "");
+  EXPECT_FALSE(testing::FileExists(dir.File("r.xml")));
 }
 
 constexpr const char* kImportFixtures = GATESIM_EXAMPLES_DIR "/../tests/import/fixtures/";
@@ -482,7 +491,8 @@ TEST(ReferenceCommand, NamesAndSettingsThatDoNotFitRunNothing) {
     Outcome run = Gatesim(dir, "-q " + test.args);
     EXPECT_EQ(run.status, test.status) << test.args << "\n" << run.err;
     EXPECT_EQ(run.err.substr(0, run.err.find('\n')), test.err) << test.args;
-    EXPECT_EQ(testing::FileExists(dir.File("Vystup.txt")), test.status == 0) << test.args;
+    // A test writes an output file only where --output names one.
+    EXPECT_FALSE(testing::FileExists(dir.File("Vystup.txt"))) << test.args;
   }
 }
 
