@@ -77,7 +77,8 @@ std::string ParseShard(Action& action) {
 const std::vector<Kind> kRuns = {Kind::kRun};
 const std::vector<Kind> kTests = {Kind::kTest, Kind::kTestAll, Kind::kTestRandom};
 
-std::vector<ActionSpec> MakeTable() {
+// Loads, imports, runs and the settings of runs.
+std::vector<ActionSpec> RunRows() {
   return {
       {Kind::kLoad, "-l,--load", ValueKind::kFile,
        "read a network description into the tables (adds to what earlier loads left)", false, {},
@@ -105,6 +106,19 @@ std::vector<ActionSpec> MakeTable() {
        "run an input vector file: output lines to the output file and, unless --quiet, the same "
        "lines on standard output",
        false, {}, {}, "", "vector file", true},
+  };
+}
+
+std::vector<ActionSpec> DumpRows() {
+  return {
+      {Kind::kDump, "-d,--dump", ValueKind::kNone,
+       "print the tables on standard output as one JSON object"},
+  };
+}
+
+// Tests, vector writes and fault reports.
+std::vector<ActionSpec> TestRows() {
+  return {
       {Kind::kTest, "-t,--test", ValueKind::kFile,
        "run the rows of a test table (columns named by input and output names) and check its "
        "output columns; exit status 3 on a mismatch",
@@ -151,9 +165,15 @@ std::vector<ActionSpec> MakeTable() {
        "the fault reports that follow take every N-th fault of the list, from the K-th (counted "
        "from 0)",
        true, kRuns, {}, "no run", "", false, &ParseShard},
-      {Kind::kDump, "-d,--dump", ValueKind::kNone,
-       "print the tables on standard output as one JSON object"},
   };
+}
+
+std::vector<ActionSpec> MakeTable() {
+  std::vector<ActionSpec> table = RunRows();
+  for (ActionSpec& spec : TestRows()) table.push_back(std::move(spec));
+  // Last in --help, as before the help and version.
+  for (ActionSpec& spec : DumpRows()) table.push_back(std::move(spec));
+  return table;
 }
 
 }  // namespace

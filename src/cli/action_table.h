@@ -44,7 +44,7 @@ struct Action {
   // The value parsed: --count, --seed and --test-random take `number`,
   // --fault-shard `shard`.
   std::uint64_t number = 0;
-  FaultShard shard;
+  FaultShard shard = {};
 };
 
 enum class ValueKind {

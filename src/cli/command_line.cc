@@ -266,6 +266,22 @@ bool KeepFirstOfHelpAndVersion(std::vector<std::string>& arguments) {
   return true;
 }
 
+// CLI11 takes "--name=" for a name without a value; an empty value goes as
+// an argument of its own, which it takes whatever it holds.
+std::vector<std::string> SplitEmptyValues(const std::vector<std::string>& spelled) {
+  std::vector<std::string> split;
+  split.reserve(spelled.size() * 2);
+  for (const std::string& argument : spelled) {
+    if (argument.find('=') == argument.size() - 1) {
+      split.push_back(argument.substr(0, argument.size() - 1));
+      split.emplace_back();
+    } else {
+      split.push_back(argument);
+    }
+  }
+  return split;
+}
+
 }  // namespace
 
 ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
@@ -285,19 +301,8 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv) {
                         " (each file takes its option, as -r FILE, or stands after --)");
     }
   }
+  const std::vector<std::string> split = SplitEmptyValues(spelled.arguments);
   std::vector<const char*> arguments = {argc > 0 ? argv[0] : "gatesim"};
-  // CLI11 takes "--name=" for a name without a value; an empty value goes
-  // as an argument of its own, which it takes whatever it holds.
-  std::vector<std::string> split;
-  split.reserve(spelled.arguments.size() * 2);
-  for (const std::string& argument : spelled.arguments) {
-    if (argument.find('=') == argument.size() - 1) {
-      split.push_back(argument.substr(0, argument.size() - 1));
-      split.emplace_back();
-    } else {
-      split.push_back(argument);
-    }
-  }
   for (const std::string& argument : split) arguments.push_back(argument.c_str());
   try {
     app.parse(static_cast<int>(arguments.size()), arguments.data());

@@ -83,6 +83,57 @@ class TestLines {
   FileStatus error_;
 };
 
+// What the command says of a test's rows: each mismatch (the first so
+// many), the report's rows, then the summary.
+class VerdictTeller {
+ public:
+  VerdictTeller(Session& session, const TestTable& table, std::string shown,
+                std::uint64_t shown_rows)
+      : session_(session), table_(table), shown_(std::move(shown)), shown_rows_(shown_rows) {}
+
+  void Take(const RowVerdict& verdict) {
+    if (session_.report != nullptr) session_.report->AddRow(table_, verdict);
+    if (verdict.Passed() || ++told_ > shown_rows_) return;
+    if (session_.progress_line != nullptr) session_.progress_line->Clear();
+    for (const std::string& line : DescribeVerdict(shown_, table_, verdict)) {
+      std::fprintf(session_.err, "%s\n", line.c_str());
+    }
+  }
+
+  void Summary(const TableTestResult& result) {
+    if (told_ > shown_rows_) {
+      session_.Tell(shown_ + ": the first " + std::to_string(shown_rows_) +
+                    " mismatched rows are shown");
+    }
+    session_.Tell(shown_ + ": " + Plural(result.rows, "row") + " checked, " +
+                  std::to_string(result.mismatched) + " mismatched");
+  }
+
+ private:
+  Session& session_;
+  const TestTable& table_;
+  const std::string shown_;
+  const std::uint64_t shown_rows_;
+  std::uint64_t told_ = 0;
+};
+
+// The test with Ctrl-C and SIGTERM caught and, on a terminal, the progress
+// line over all its rows.
+TableTestResult RunWatched(Session& session, TableTest& test, double& seconds) {
+  InterruptGuard interruptible;
+  test.options.stop = InterruptGuard::Flag();
+  ProgressDisplay progress(session.err, session.show_progress);
+  progress.SetTotal(CountRows(*test.table), "rows");
+  session.progress_line = &progress;
+  test.options.progress = progress.Sink();
+  const auto start = std::chrono::steady_clock::now();
+  TableTestResult result = RunTableTest(test);
+  seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  progress.Clear();
+  session.progress_line = nullptr;
+  return result;
+}
+
 }  // namespace
 
 // The reference network in force, loaded on first use into tables of its
@@ -232,12 +283,11 @@ FileStatus Session::Test(const Action& action) {
   Observation observation(*this);
   if (FileStatus error = observation.Open()) return error;
   if (report) {
-    report->BeginTest(shown, from_table ? "table"
+    report->BeginTest(shown, from_table                              ? "table"
                              : action.kind == Action::Kind::kTestAll ? "all"
                                                                      : "random");
   }
-  const std::uint64_t shown_rows = from_table ? kShownTableRows : kShownMadeRows;
-  std::uint64_t told = 0;
+  VerdictTeller teller(*this, table, shown, from_table ? kShownTableRows : kShownMadeRows);
   TableTest test;
   test.network = &tables;
   test.reference = reference.get();
@@ -245,25 +295,9 @@ FileStatus Session::Test(const Action& action) {
   test.options.observer = observation.Observer();
   test.options.tables_read_after = tables_read_later;
   test.lines = [&lines](std::string_view line) { return lines.Take(line); };
-  test.verdict = [&](const RowVerdict& verdict) {
-    if (report) report->AddRow(table, verdict);
-    if (verdict.Passed() || ++told > shown_rows) return;
-    for (const std::string& line : DescribeVerdict(shown, table, verdict)) {
-      if (progress_line != nullptr) progress_line->Clear();
-      std::fprintf(err, "%s\n", line.c_str());
-    }
-  };
-  InterruptGuard interruptible;
-  test.options.stop = InterruptGuard::Flag();
-  ProgressDisplay progress(err, show_progress);
-  progress.SetTotal(CountRows(table), "rows");
-  progress_line = &progress;
-  test.options.progress = progress.Sink();
-  const auto start = std::chrono::steady_clock::now();
-  const TableTestResult result = RunTableTest(test);
-  const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-  progress.Clear();
-  progress_line = nullptr;
+  test.verdict = [&teller](const RowVerdict& verdict) { teller.Take(verdict); };
+  double seconds = 0;
+  const TableTestResult result = RunWatched(*this, test, seconds);
   FileStatus closed = observation.Close();
   FileStatus written = lines.Close();
   if (result.stopped) return std::nullopt;
@@ -274,13 +308,9 @@ FileStatus Session::Test(const Action& action) {
                          std::to_string(result.problem->column),
                      result.problem->message, true};
   }
-  if (stats) Tell(FormatRunStats(name, result.counts, seconds.count()));
+  if (stats) Tell(FormatRunStats(name, result.counts, seconds));
   if (FileStatus flushed = FlushOut()) return flushed;
-  if (told > shown_rows) {
-    Tell(shown + ": the first " + std::to_string(shown_rows) + " mismatched rows are shown");
-  }
-  Tell(shown + ": " + Plural(result.rows, "row") + " checked, " +
-       std::to_string(result.mismatched) + " mismatched");
+  teller.Summary(result);
   any_mismatch = any_mismatch || !result.Passed();
   return std::nullopt;
 }

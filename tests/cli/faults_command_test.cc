@@ -338,3 +338,36 @@ TEST(FaultsInterrupt, EndsByTheSignalWithAnEmptyReport) {
 
 }  // namespace
 }  // namespace gatesim
+
+namespace gatesim {
+namespace {
+
+using testing::FileExists;
+using testing::Gatesim;
+using testing::Outcome;
+using testing::ReadFile;
+using testing::ScratchDir;
+using testing::WriteFile;
+
+constexpr const char* kRunVectors = "000\n010\n100\n110\n";
+
+// Fault reports go with the runs of a command that also tests: the tests
+// take none, and a --faults that only tests follow applies to nothing.
+TEST(FaultsWithTests, TheRunTakesTheReportAndTheTestNone) {
+  ScratchDir dir;
+  WriteFile(dir.File("P"), testing::kExampleDescription);
+  WriteFile(dir.File("v.txt"), kRunVectors);
+  WriteFile(dir.File("ok.tbl"), "A B =Y\n1 1 0\n");
+  Outcome both = Gatesim(dir, "-q -l P --faults r.json -t ok.tbl -r v.txt -t ok.tbl");
+  EXPECT_EQ(both.status, 0) << both.err;
+  const std::string report = ReadFile(dir.File("r.json"));
+  EXPECT_NE(report.find("\"vector_file\": \"v.txt\""), std::string::npos) << report;
+  Outcome none = Gatesim(dir, "-q -l P -r v.txt --faults r2.json -t ok.tbl");
+  EXPECT_EQ(none.status, 2);
+  EXPECT_EQ(none.err.substr(0, none.err.find('\n')),
+            "gatesim: --faults r2.json stands after the last --run and applies to no run");
+  EXPECT_FALSE(FileExists(dir.File("r2.json")));
+}
+
+}  // namespace
+}  // namespace gatesim

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <csignal>
 #include <random>
+#include <set>
+#include <sstream>
 #include <thread>
 
 #include "cli/command_runner.h"
@@ -494,6 +496,59 @@ TEST(ReferenceCommand, NamesAndSettingsThatDoNotFitRunNothing) {
     // A test writes an output file only where --output names one.
     EXPECT_FALSE(testing::FileExists(dir.File("Vystup.txt"))) << test.args;
   }
+}
+
+}  // namespace
+}  // namespace gatesim
+
+namespace gatesim {
+namespace {
+
+using testing::Gatesim;
+using testing::Outcome;
+using testing::ScratchDir;
+using testing::WriteFile;
+
+// A wrong network against a table of many rows: the first hundred
+// mismatched rows are told, then the count, not every row.
+TEST(TestCommand, MismatchesPastTheFirstHundredAreCounted) {
+  ScratchDir dir;
+  WriteFile(dir.File("t.tbl"), "a[4] b[4] c0 s[4]\n* * * ((a+b+c0+1))\n");
+  Outcome run = Gatesim(dir, "-q -l '" GATESIM_EXAMPLES_DIR "/adder4/description.txt' -t t.tbl");
+  EXPECT_EQ(run.status, 3);
+  std::set<std::string> rows;
+  std::istringstream lines(run.err);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("t.tbl:2: row ")) rows.insert(line.substr(0, line.find(' ', 13)));
+  }
+  EXPECT_EQ(rows.size(), 100U);
+  EXPECT_NE(run.err.find("gatesim: t.tbl: the first 100 mismatched rows are shown\n"
+                         "gatesim: t.tbl: 512 rows checked, 512 mismatched\n"),
+            std::string::npos)
+      << run.err;
+}
+
+// The reference is read as every load is: -W warns for it, and a circuit
+// named as a description is told which setting reads it.
+TEST(ReferenceCommand, TheReferenceLoadsAsEveryLoadDoes) {
+  ScratchDir dir;
+  WriteFile(dir.File("P"), testing::kExampleDescription);
+  std::string typo = testing::kExampleDescription;
+  typo.replace(typo.find("'not'"), 5, "'Not'");
+  WriteFile(dir.File("typo.txt"), typo);
+  Outcome warned = Gatesim(dir, "-q -W -l P --reference typo.txt --test-all");
+  EXPECT_EQ(warned.status, 3);
+  EXPECT_NE(warned.err.find("typo.txt:7:"), std::string::npos) << warned.err;
+
+  WriteFile(dir.File("c17.txt"), "INPUT(A)\nINPUT(B)\nOUTPUT(Y)\nY = NAND(A, B)\n");
+  Outcome named = Gatesim(dir, "-q -l P --reference c17.txt --test-all");
+  EXPECT_EQ(named.status, 1);
+  EXPECT_EQ(named.err,
+            "gatesim: c17.txt: declares no inputs, outputs or gates as a network description; "
+            "for a circuit in another format give --reference-format bench, aiger or blif before "
+            "--reference\n");
+  Outcome read = Gatesim(dir, "-q -l P --reference-format bench --reference c17.txt --test-all");
+  EXPECT_EQ(read.status, 0) << read.err;
 }
 
 }  // namespace
