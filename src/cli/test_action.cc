@@ -214,8 +214,9 @@ FileStatus Session::ReadTable(const std::string& table_file, TestTable& table) {
   FileStatus error =
       from_stdin ? ReadTextDescriptor(STDIN_FILENO, name, text) : ReadTextFile(table_file, text);
   if (error) return error;
-  std::optional<TablePlace> problem =
-      ReadTestTable(text, tables.InputNames, tables.OutputNames, table);
+  // The table keeps its text, so it is moved in rather than held twice.
+  std::optional<TablePlace> problem = ReadTestTable(std::move(text), tables.InputNames,
+                                                    tables.OutputNames, DrivenNames(tables), table);
   // Expressions are computed once here, so that their faults too come
   // before the run.
   if (!problem) problem = ForEachRow(table, [](const ConcreteRow&) { return true; });

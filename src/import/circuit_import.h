@@ -26,8 +26,9 @@ enum class CircuitFormat { kBench, kAiger, kBlif };
 // "bench", "aiger" (ASCII and binary alike) or "blif"; nullopt otherwise.
 std::optional<CircuitFormat> FormatNamed(std::string_view name);
 
-// The format that the file name's extension stands for: .bench; .aag and
-// .aig; .blif. nullopt for any other name.
+// The format that the file name's extension stands for, in any case:
+// .bench; .aag and .aig; .blif (C17.BENCH, x.AAG, y.Blif too). nullopt for
+// any other name.
 std::optional<CircuitFormat> FormatOfPath(std::string_view path);
 
 // The format named `name`, or for "auto" the one of the path's extension;

@@ -1,6 +1,7 @@
 #include "tables/table_expression.h"
 
 #include <cctype>
+#include <string>
 
 namespace gatesim {
 
@@ -22,7 +23,7 @@ class ExpressionParser {
  private:
   using Op = TableExpression::Op;
   struct Level {
-    const char* symbols[3];
+    std::string_view symbols[3];
     Op ops[3];
   };
 
@@ -34,18 +35,23 @@ class ExpressionParser {
     return at < text_.size() ? "'" + std::string(1, text_[at]) + "'" : "end of the expression";
   }
 
+  bool At(std::string_view symbol) const {
+    return pos_ < text_.size() && text_[pos_] == symbol[0] &&
+           text_.compare(pos_, symbol.size(), symbol) == 0;
+  }
+
   void SkipBlanks() {
     while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t')) ++pos_;
   }
 
   // Binary operators from the loosest (level 0: |) to the tightest (* / %).
   void Binary(int level) {
-    static const Level kLevels[] = {
-        {{"|", nullptr, nullptr}, {Op::kOr}},
-        {{"^", nullptr, nullptr}, {Op::kXor}},
-        {{"&", nullptr, nullptr}, {Op::kAnd}},
-        {{"<<", ">>", nullptr}, {Op::kShl, Op::kShr}},
-        {{"+", "-", nullptr}, {Op::kAdd, Op::kSub}},
+    static constexpr Level kLevels[] = {
+        {{"|"}, {Op::kOr}},
+        {{"^"}, {Op::kXor}},
+        {{"&"}, {Op::kAnd}},
+        {{"<<", ">>"}, {Op::kShl, Op::kShr}},
+        {{"+", "-"}, {Op::kAdd, Op::kSub}},
         {{"*", "/", "%"}, {Op::kMul, Op::kDiv, Op::kMod}},
     };
     constexpr int kLevelCount = sizeof(kLevels) / sizeof(kLevels[0]);
@@ -53,17 +59,32 @@ class ExpressionParser {
     Binary(level + 1);
     while (!problem_) {
       SkipBlanks();
+      static constexpr std::string_view kLogical[] = {"&&", "||"};
+      for (std::string_view logical : kLogical) {
+        if (At(logical)) {
+          return Fail(pos_, "'" + std::string(logical) + "' is no operator of table expressions");
+        }
+      }
       const Level& here = kLevels[level];
       int found = -1;
-      for (int i = 0; i < 3 && here.symbols[i] != nullptr; ++i) {
-        if (text_.substr(pos_).starts_with(here.symbols[i])) found = i;
+      for (int i = 0; i < 3 && !here.symbols[i].empty(); ++i) {
+        if (At(here.symbols[i])) found = i;
       }
       if (found < 0) return;
       const std::size_t at = pos_;
-      pos_ += std::string_view(here.symbols[found]).size();
+      pos_ += here.symbols[found].size();
       Binary(level + 1);
       steps_.push_back({here.ops[found], 0, at});
     }
+  }
+
+  // Every '(' and unary operator descends once more; a limit keeps a text
+  // of thousands of them from running out of stack.
+  bool Deeper(std::size_t at) {
+    if (++depth_ <= kMaxExpressionDepth) return true;
+    Fail(at, "the expression nests deeper than " + std::to_string(kMaxExpressionDepth) +
+                 " parentheses and unary operators");
+    return false;
   }
 
   void Unary() {
@@ -71,7 +92,9 @@ class ExpressionParser {
     if (pos_ < text_.size() && (text_[pos_] == '-' || text_[pos_] == '~' || text_[pos_] == '!')) {
       const std::size_t at = pos_;
       const char symbol = text_[pos_++];
+      if (!Deeper(at)) return;
       Unary();
+      --depth_;
       steps_.push_back({symbol == '-'   ? Op::kNegate
                         : symbol == '~' ? Op::kComplement
                                         : Op::kNot,
@@ -87,18 +110,29 @@ class ExpressionParser {
     const char c = text_[pos_];
     if (c == '(') {
       const std::size_t open = pos_++;
+      if (!Deeper(open)) return;
       Binary(0);
+      --depth_;
       SkipBlanks();
       if (problem_) return;
-      if (pos_ >= text_.size() || text_[pos_] != ')') {
-        return Fail(open, "this '(' is not closed");
-      }
+      if (pos_ >= text_.size()) return Fail(open, "this '(' is not closed");
+      if (text_[pos_] != ')') return NoOperator();
       ++pos_;
       return;
     }
     if (std::isdigit(static_cast<unsigned char>(c))) return Number();
     if (c == '\'' || std::isalpha(static_cast<unsigned char>(c)) || c == '_') return Name();
     Fail(pos_, "a value (a number or an input column) is missing before " + Shown(pos_));
+  }
+
+  // After a value, where neither an operator of ours nor ')' follows:
+  // the operators of C that tables do not have (== < ?:) are named.
+  void NoOperator() {
+    const unsigned char c = static_cast<unsigned char>(text_[pos_]);
+    if (std::ispunct(c) && c != '(' && c != '\'' && c != '_') {
+      return Fail(pos_, Shown(pos_) + " is no operator of table expressions");
+    }
+    Fail(pos_, "an operator is missing before " + Shown(pos_));
   }
 
   void Number() {
@@ -157,6 +191,7 @@ class ExpressionParser {
   const TableExpression::Lookup& lookup_;
   std::vector<TableExpression::Step>& steps_;
   std::size_t pos_ = 0;
+  std::size_t depth_ = 0;
   std::optional<ExpressionProblem> problem_;
 };
 

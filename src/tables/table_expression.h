@@ -6,6 +6,7 @@
 // C's do; numbers in decimal, 0x hex or 0b binary; names bare (a letter or
 // `_`, then letters, digits, `_` and `.`) or in single quotes; the operators
 // of C with C's precedence: unary ~ ! -, then * / %, + -, << >>, &, ^, |.
+// Parentheses and unary operators nest at most kMaxExpressionDepth deep.
 // Parse errors and evaluation problems (a name whose column is x in the
 // row, division by zero) come back as values, with the byte offset in the
 // text where they are.
@@ -20,6 +21,8 @@
 #include <vector>
 
 namespace gatesim {
+
+inline constexpr std::size_t kMaxExpressionDepth = 256;
 
 struct ExpressionProblem {
   std::size_t offset = 0;  // in the expression's text

@@ -1,5 +1,6 @@
 #include "tables/test_report.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "io/quoting.h"
@@ -48,8 +49,24 @@ double Score(std::uint64_t rows, std::uint64_t failed) {
 
 }  // namespace
 
+// CI tools merge suites of one name (GitLab keeps only the first): a made
+// table is named by its kind too, and a name an earlier test already has
+// is counted on.
+std::string TestReport::SuiteName(const std::string& name, const std::string& kind) const {
+  const std::string base = kind == "all"      ? name + " --test-all"
+                           : kind == "random" ? name + " --test-random"
+                                              : name;
+  auto taken = [this](const std::string& candidate) {
+    return std::any_of(tests_.begin(), tests_.end(),
+                       [&candidate](const Test& test) { return test.suite == candidate; });
+  };
+  std::string suite = base;
+  for (std::size_t n = 2; taken(suite); ++n) suite = base + " (" + std::to_string(n) + ")";
+  return suite;
+}
+
 void TestReport::BeginTest(const std::string& name, const std::string& kind) {
-  tests_.push_back(Test{name, kind, 0, 0, {}, {}, {}});
+  tests_.push_back(Test{name, SuiteName(name, kind), kind, 0, 0, {}, {}, {}});
 }
 
 void TestReport::AddRow(const TestTable& table, const RowVerdict& verdict) {
@@ -92,7 +109,7 @@ std::string TestReport::JUnitXml() const {
   for (const Test& test : tests_) {
     std::uint64_t failed_cases = 0;
     for (const Case& c : test.cases) failed_cases += c.failed > 0 ? 1 : 0;
-    xml += "  <testsuite name=\"" + Xml(test.name) + "\" tests=\"" +
+    xml += "  <testsuite name=\"" + Xml(test.suite) + "\" tests=\"" +
            std::to_string(test.cases.size()) + "\" failures=\"" + std::to_string(failed_cases) +
            "\" errors=\"0\">\n";
     for (const Case& c : test.cases) {
@@ -101,7 +118,7 @@ std::string TestReport::JUnitXml() const {
                                                    : "rows " + std::to_string(c.first_row) + "-" +
                                                          std::to_string(c.last_row);
       if (c.line != 0) span = "line " + std::to_string(c.line) + " (" + span + ")";
-      xml += "    <testcase classname=\"" + Xml(test.name) + "\" name=\"" + Xml(span) + "\"";
+      xml += "    <testcase classname=\"" + Xml(test.suite) + "\" name=\"" + Xml(span) + "\"";
       if (c.failed == 0) {
         xml += "/>\n";
         continue;
@@ -140,7 +157,7 @@ std::string TestReport::Json() const {
       failing.push_back(std::move(entry));
     }
     tests.push_back(
-        {{"name", test.name},
+        {{"name", test.suite},
          {"kind", test.kind},
          {"rows", test.rows},
          {"passed", test.rows - test.failed},

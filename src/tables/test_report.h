@@ -3,6 +3,9 @@
 // GitHub's test reporters read) or JSON (docs/test-report.schema.json).
 //
 // A caller may rely on:
+// - every test has a name of its own in the report, in both forms: the
+//   table's name, "NAME --test-all" or "NAME --test-random" for a made
+//   table, then " (2)", " (3)", ... for a name an earlier test has;
 // - JUnit: one <testsuite> per test, one <testcase> per table line (a line
 //   with `*` is one case for all its rows) or per block of
 //   kReportBlockRows made rows, a <failure> in each case that has a
@@ -54,7 +57,8 @@ class TestReport {
     std::vector<MismatchText> mismatches;
   };
   struct Test {
-    std::string name;
+    std::string name;   // as mismatch lines show it
+    std::string suite;  // unique in the report
     std::string kind;
     std::uint64_t rows = 0;
     std::uint64_t failed = 0;
@@ -62,6 +66,8 @@ class TestReport {
     std::map<std::uint64_t, std::size_t> case_of;  // by line or block
     std::vector<FailingRow> failing;
   };
+  std::string SuiteName(const std::string& name, const std::string& kind) const;
+
   std::vector<Test> tests_;
 };
 

@@ -5,10 +5,13 @@
 // A caller may rely on:
 // - every column names signals of the network it was read for: an input
 //   column only input names, an output column only output names, each bit
-//   of a bus its own name, most significant first;
+//   of a bus its own name, most significant first; a name that is an input
+//   and an output name is an output column when a gate drives it, and
+//   otherwise needs `=NAME` for its output column;
 // - every row has one cell per column, already checked against its column
 //   (a value that fits, `*` only in input columns, expressions only in
-//   output columns and reading input columns only);
+//   output columns and reading input columns only); a value that starts
+//   with 0x is hex in every column;
 // - a row repeats over at most kMaxRepeatBits input bits;
 // - a table has at least one row; anything else is an error with its line
 //   and column, and the table is then left empty;
@@ -72,14 +75,26 @@ struct TableRow {
   std::uint64_t seed = 0;
 };
 
+// A table's rows are held in one of two ways: a made table's in `rows`, a
+// read table's as its text, read again on every walk (ForEachRow), so that
+// a table of a million lines takes little more memory than its text.
 struct TestTable {
   std::vector<TableColumn> columns;
   std::vector<TableRow> rows;
+  std::string text;                 // a read table's, as it was read
+  std::size_t row_text_start = 0;   // where in `text` the line of its first row starts
+  std::size_t row_text_line = 0;    // that line's number
+  std::uint64_t row_text_rows = 0;  // how many rows the text stands for
 };
 
-// Reads `text` for a network whose input and output lists are given; on an
-// error returns its place and leaves `table` empty.
-std::optional<TablePlace> ReadTestTable(std::string_view text, const NameList& inputs,
-                                        const NameList& outputs, TestTable& table);
+// Reads `text` for a network whose input and output lists are given, and
+// the names a gate drives (which make a name that is an input and an
+// output name an output column); on an error returns its place and leaves
+// `table` empty. Every row is read here, so a fault in the last row is
+// found before anything runs. The table keeps the text: pass it with
+// std::move to hold it once.
+std::optional<TablePlace> ReadTestTable(std::string text, const NameList& inputs,
+                                        const NameList& outputs,
+                                        const std::vector<std::string>& driven, TestTable& table);
 
 }  // namespace gatesim

@@ -77,6 +77,27 @@ TEST(FixtureImport, AByteOrderMarkIsNamedInEveryFormat) {
   }
 }
 
+// Files copied from systems that do not keep case still say their format.
+TEST(FixtureImport, TheExtensionChoosesTheFormatInAnyCase) {
+  const struct {
+    const char* path;
+    std::optional<CircuitFormat> format;
+  } kCases[] = {
+      {"C17.BENCH", CircuitFormat::kBench},
+      {"c17.bench", CircuitFormat::kBench},
+      {"x.AAG", CircuitFormat::kAiger},
+      {"x.Aig", CircuitFormat::kAiger},
+      {"y.Blif", CircuitFormat::kBlif},
+      {"dir.BLIF/y.txt", std::nullopt},
+      {"BENCH", std::nullopt},
+      {"y.blifx", std::nullopt},
+  };
+  for (const auto& test : kCases) {
+    EXPECT_EQ(ChooseFormat("auto", test.path), test.format) << test.path;
+  }
+  EXPECT_EQ(ChooseFormat("blif", "C17.BENCH"), CircuitFormat::kBlif);
+}
+
 TEST(FixtureImport, LutGatesAreRefusedByName) {
   NetworkTables tables;
   ImportStatus error =

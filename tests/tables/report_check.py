@@ -37,6 +37,11 @@ def check_junit(path, expect_failures):
         cases += len(suite_cases)
         failures += len(suite_failures)
     assert int(root.get("tests")) == cases and int(root.get("failures")) == failures
+    # CI tools merge suites and cases of one name: every one is named once.
+    names = [suite.get("name") for suite in root]
+    assert len(set(names)) == len(names), names
+    ids = [(c.get("classname"), c.get("name")) for c in root.iter("testcase")]
+    assert len(set(ids)) == len(ids), ids
     assert (failures > 0) == expect_failures, (path, failures)
 
 
