@@ -371,3 +371,28 @@ TEST(FaultsWithTests, TheRunTakesTheReportAndTheTestNone) {
 
 }  // namespace
 }  // namespace gatesim
+
+namespace gatesim {
+namespace {
+
+// A report that cannot be written whole (a file size limit stands for a
+// full disk) leaves no report, neither a cut one nor the earlier one, and
+// no temporary beside it.
+TEST(WholeReports, AFullDiskLeavesNoCutReport) {
+  testing::ScratchDir dir;
+  testing::WriteFile(dir.File("r.json"), "{\"an earlier\": \"report\"}\n");
+  const std::string examples = GATESIM_EXAMPLES_DIR "/adder4/";
+  const int status = testing::SystemWithin(
+      "cd '" + dir.path() + "' && trap '' XFSZ && ulimit -f 4 && '" GATESIM_BINARY
+          "' -q -l '" + examples + "description.txt' -o /dev/null --faults r.json -r '" + examples +
+          "vectors.txt' 2>err",
+      60);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_EQ(testing::ReadFile(dir.File("err")), "gatesim: r.json: File too large\n");
+  EXPECT_FALSE(testing::FileExists(dir.File("r.json")));
+  EXPECT_EQ(::system(("test -z \"$(ls -A '" + dir.path() + "' | grep -v '^err$')\"").c_str()), 0)
+      << "a temporary was left";
+}
+
+}  // namespace
+}  // namespace gatesim

@@ -15,8 +15,12 @@ binary under a time limit and checks what --help and the README promise:
   verdict   exit 3 exactly when a checked run mismatched; each summary agrees
             with an independent comparison of output and expected file
   usage     usage errors (a dangling --output/--expect/--vcd/--count/--seed/
-            --format, "-" read twice, --test with --expect or -o -, ...) exit 2,
-            and exit 2 changes nothing
+            --format, "-" read twice, --test with --expect, a --report of no
+            test, ...) exit 2, and exit 2 changes nothing
+  report    a --report is whole or absent: after exit 0 or 3 it parses as
+            its format says; after exit 1 it is gone (unless the command was
+            refused for it being another of its files); no temporary file
+            is ever left beside it
   failed    an action that reads a missing file fails before it or any later
             action writes anything
   hang      every command ends within the time limit, by exit, not by a signal
@@ -30,6 +34,7 @@ Exit status 0 when nothing was found, 1 otherwise.
 
 import argparse
 import hashlib
+import json
 import math
 import os
 import random
@@ -42,6 +47,7 @@ import sys
 import tempfile
 import threading
 import time
+import xml.etree.ElementTree
 
 # --- the fixture folder (the same in every case) ---------------------------
 
@@ -75,6 +81,7 @@ FILES = {
     "two.exp": b"10\n0 1\n01\n",
     "o.txt": b"old output\n",
     "t.tbl": b"# the example by name\nA B Y\n1 1 0\n0 x 1\n",
+    "old.rep": b"<testsuites>an earlier report</testsuites>\n",
 }
 HARD_LINKS = {"Ph.txt": "P.txt", "vh.txt": "v.txt", "th.tbl": "t.tbl"}
 TABLE_ROWS = 2  # of t.tbl, whenever a --test of it is carried out
@@ -116,6 +123,8 @@ EXP_NAMES = ["good.exp", "good.exp", "gs.exp", "./good.exp", "bad.exp", "x.exp",
 VCD_NAMES = ["w.vcd", "./w.vcd", "w2.vcd", "", "new.txt"]
 GEN_NAMES = ["r.vec", "./r.vec", "x.vec", "new.txt", "dl.txt"]
 TEST_NAMES = ["t.tbl", "t.tbl", "./t.tbl", "th.tbl", "-", FIFO, "v.txt", "nosuch.tbl"]
+REPORT_NAMES = ["r.xml", "r.xml", "old.rep", "sub/r.json", "os.txt", "sub", "nodir/r.xml",
+                "t.tbl", "o.txt"]
 DD_NAMES = ["-odd.vec", "v.txt", "w.txt", "-", "vs.txt", "r.vec"]
 # any name may turn up in another role; the FIFO only where it is read
 CROSS_WRITE = sorted(set(DESC_NAMES + IMPORT_NAMES + VEC_NAMES + OUT_NAMES + EXP_NAMES
@@ -125,7 +134,8 @@ CROSS_READ = CROSS_WRITE + [FIFO]
 LONG = {"load": "--load", "import": "--import", "run": "--run", "out": "--output",
         "exp": "--expect", "vcd": "--vcd", "rand": "--random-vectors",
         "exh": "--exhaustive-vectors", "count": "--count", "seed": "--seed",
-        "format": "--format", "test": "--test"}
+        "format": "--format", "test": "--test", "report": "--report",
+        "rfmt": "--report-format"}
 SHORT = {"load": "-l", "run": "-r", "out": "-o", "exp": "-e", "test": "-t"}
 ACTIONS = {"load", "import", "run", "rand", "exh", "dump", "test"}
 READ_KINDS = {"load": "description", "import": "circuit", "run": "vector file"}
@@ -283,6 +293,10 @@ def generate(rng):
             items.insert(rng.randint(0, len(items)), (kind, value))
     if rng.random() < 0.4:
         items.insert(rng.randint(0, len(items)), ("flag", "-q"))
+    if rng.random() < 0.15:
+        items.insert(rng.randint(0, len(items)), ("report", rng.choice(REPORT_NAMES)))
+        if rng.random() < 0.4:
+            items.insert(rng.randint(0, len(items)), ("rfmt", rng.choice(["json", "junit", "xml"])))
     if rng.random() < 0.12:
         items.append(("dd", [rng.choice(DD_NAMES) for _ in range(rng.randint(1, 3))]))
     elif rng.random() < 0.01:
@@ -321,6 +335,8 @@ class Model:
         self.actions = []     # dicts: kind, name, reads [(name, role)], writes [(name, role)]
         quiet = any(k == "flag" and v == "-q" for k, v in cmd.items)
         out, exp, vcd, count, seed, fmt = "Vystup.txt", "", "", 1000, 1, "auto"
+        out_given = False
+        self.report, self.report_format = None, None
         last = {}
         for i, (k, v) in enumerate(cmd.items):
             last[k] = i
@@ -352,6 +368,11 @@ class Model:
                 fmt = v
             elif k == "out":
                 out = v
+                out_given = True
+            elif k == "report":
+                self.report = v
+            elif k == "rfmt":
+                self.report_format = v
             elif k == "exp":
                 exp = v
             elif k == "vcd":
@@ -364,11 +385,10 @@ class Model:
                                      "writes": [], "format": fmt})
             elif k == "test":
                 stdin_uses += v == "-"
-                if out == "-":
-                    self.usage.append("--test with --output -")
                 if exp:
                     self.usage.append("--test with --expect in force")
-                writes = [("<stdout>" if out == "-" else out, "output file")]
+                # A test writes an output file only where --output names one.
+                writes = [("<stdout>" if out == "-" else out, "output file")] if out_given else []
                 if vcd:
                     writes.append((vcd, "VCD file"))
                 if not quiet and out != "-":
@@ -395,6 +415,7 @@ class Model:
                                          "writes": writes, "out": out, "exp": exp, "vcd": vcd})
         if stdin_uses > 1:
             self.usage.append("standard input read twice")
+        self.check_report_usage(cmd)
         self.stdin_reads = sum(n in ("-", "/dev/stdin") for a in self.actions for n, _ in a["reads"])
         if not self.actions:
             self.usage.insert(0, "no action")
@@ -402,6 +423,14 @@ class Model:
         self.stdout = cmd.stdout
         self.folder = folder
         self.ids = {}
+
+    def check_report_usage(self, cmd):
+        if self.report_format not in (None, "json", "junit"):
+            self.usage.append("bad --report-format")
+        if self.report_format is not None and not self.report:
+            self.usage.append("--report-format without --report")
+        if self.report is not None and not any(k == "test" for k, _ in cmd.items):
+            self.usage.append("--report of no test")
 
     def ident(self, name):
         """What a name leads to before the command: (dev, inode), or the path."""
@@ -639,6 +668,7 @@ def check(cmd, model, res, before, after, folder, allow_writer_overwrite):
         if before["snap"] != after["snap"]:
             yield "usage: changed files", "exit 2 but files changed: %s" % changed(before["snap"], after["snap"])
         return
+    yield from check_report(model, st, before, after, folder)
     acts = model.actions
     # roles: a file read is not changed by that action or a later one
     for i, a in enumerate(acts):
@@ -687,6 +717,38 @@ def check(cmd, model, res, before, after, folder, allow_writer_overwrite):
     yield from check_whole(cmd, model, res, folder)
 
 
+TEMPORARY = re.compile(r"(^|/)\.[^/]+\.[A-Za-z0-9]{6}$")
+
+
+def check_report(model, st, before, after, folder):
+    """A report is whole or absent, and no temporary is left beside it."""
+    left = [n for n in after["snap"] if TEMPORARY.search(n) and n not in before["snap"]]
+    if left:
+        yield "report: temporary left", "%s left after exit %d" % (left[0], st)
+    name = model.report
+    if not name:
+        return
+    path = os.path.join(folder, name)
+    if st in (0, 3):
+        data = content(folder, name)
+        try:
+            if model.report_format == "json":
+                json.loads(data)
+            else:
+                xml.etree.ElementTree.fromstring(data)
+        except Exception:  # noqa: BLE001 - any failure to parse is the finding
+            yield "report: not whole", "%s does not parse after exit %d" % (name, st)
+        return
+    named = {model.ident(n) for a in model.actions for n, _ in a["reads"] + a["writes"]}
+    named |= {model.ident("Vystup.txt")}
+    if model.stdin[0] == "file":
+        named.add(model.ident(model.stdin[1]))
+    if model.stdout[0] == "append":
+        named.add(model.ident(model.stdout[1]))
+    if st == 1 and model.ident(name) not in named and os.path.isfile(path):
+        yield "report: earlier report stands", "%s still there after exit 1" % name
+
+
 def changed(a, b):
     return sorted(k for k in set(a) | set(b) if a.get(k) != b.get(k))
 
@@ -717,7 +779,7 @@ def check_whole(cmd, model, res, folder):
                 n = m = None
             continue
         last_writer = lambda name, role: (model.ident(name) is not None and
-                                          max(model.written_at(model.ident(name))) == j and
+                                          max(model.written_at(model.ident(name)), default=-1) == j and
                                           [r for x, r, w in a["write_ids"] if w == model.ident(name)] == [role])
         if a["kind"] in ("rand", "exh") and n is not None and last_writer(a["name"], "vector writer"):
             data = content(folder, a["name"])

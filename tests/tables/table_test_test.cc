@@ -9,6 +9,7 @@
 
 #include "engine/random_networks.h"
 #include "run/vector_run.h"
+#include "tables/network_ports.h"
 #include "tables/table_check.h"
 #include "test_support.h"
 
@@ -21,7 +22,7 @@ using testing::Load;
 TestTable ReadTable(const std::string& text, const NetworkTables& tables) {
   TestTable table;
   std::optional<TablePlace> problem =
-      ReadTestTable(text, tables.InputNames, tables.OutputNames, table);
+      ReadTestTable(text, tables.InputNames, tables.OutputNames, DrivenNames(tables), table);
   EXPECT_FALSE(problem) << problem->message;
   return table;
 }
