@@ -53,9 +53,8 @@ bool AppliesToKind(const ActionSpec& spec, Kind kind) {
 std::string CheckSettingsApply(const std::vector<Action>& actions) {
   for (const ActionSpec& spec : ActionTable()) {
     if (!spec.setting) continue;
-    auto last_use = std::find_if(actions.rbegin(), actions.rend(), [&](const Action& a) {
-      return AppliesToKind(spec, a.kind);
-    });
+    auto last_use = std::find_if(actions.rbegin(), actions.rend(),
+                                 [&](const Action& a) { return AppliesToKind(spec, a.kind); });
     auto after = std::find_if(actions.rbegin(), last_use,
                               [&](const Action& a) { return a.kind == spec.kind; });
     if (after == last_use) continue;
@@ -122,8 +121,8 @@ std::string CheckAgainstSettings(const Action& action, const Settings& settings)
 std::string CheckStandardInput(const std::vector<Action>& actions) {
   int reads = 0;
   for (const Action& action : actions) {
-    const bool reads_input = action.kind == Kind::kLoad || action.kind == Kind::kRun ||
-                             action.kind == Kind::kTest;
+    const bool reads_input =
+        action.kind == Kind::kLoad || action.kind == Kind::kRun || action.kind == Kind::kTest;
     if (action.file == "-" && reads_input && ++reads > 1) {
       return "standard input ('-') can be read only once";
     }

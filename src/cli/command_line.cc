@@ -6,9 +6,9 @@
 #include <map>
 #include <sstream>
 
+#include "cli/action_checks.h"
 #include "cli/gnu_options.h"
 #include "gatesim_version.h"
-#include "cli/action_checks.h"
 #include "io/quoting.h"
 
 namespace gatesim {
@@ -172,16 +172,14 @@ const char* TypeName(ValueKind kind) {
   return "";
 }
 
-CLI::Option* AddValueOption(CLI::App& app, const std::string& names,
-                            std::vector<std::string>& into, const char* type_name,
-                            const std::string& help) {
+CLI::Option* AddValueOption(CLI::App& app, const std::string& names, std::vector<std::string>& into,
+                            const char* type_name, const std::string& help) {
   return app.add_option(names, into, help)->type_name(type_name)->allow_extra_args(false);
 }
 
 CLI::Option* DeclareAction(CLI::App& app, const ActionSpec& spec, OptionValues& values) {
   if (spec.value == ValueKind::kNone) return app.add_flag(spec.names)->description(spec.help);
-  return AddValueOption(app, spec.names, values.values[spec.kind], TypeName(spec.value),
-                        spec.help);
+  return AddValueOption(app, spec.names, values.values[spec.kind], TypeName(spec.value), spec.help);
 }
 
 // The options that are not actions, each just before the action it sits

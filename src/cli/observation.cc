@@ -12,9 +12,7 @@ FileStatus Observation::Open() {
   return std::nullopt;
 }
 
-VectorObserver* Observation::Observer() {
-  return session_.explain || vcd_open_ ? this : nullptr;
-}
+VectorObserver* Observation::Observer() { return session_.explain || vcd_open_ ? this : nullptr; }
 
 FileStatus Observation::Close() {
   if (!vcd_open_) return std::nullopt;

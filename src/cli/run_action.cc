@@ -72,11 +72,9 @@ FileStatus CheckRun(Session& session, const RunFiles& files, const RunResult& ru
   const std::string& expected_path = session.settings.expected;
   ExpectedFiles expected{placed ? files.vectors : std::string(), files.output, expected_path,
                          VectorAtEnd(run.input_characters, run.counts.vectors, input_count)};
-  ExpectedCheck check =
-      CheckExpected(expected, session.tables.OutputNames, input_count,
-                    [&session](const std::string& line) {
-                      std::fprintf(session.err, "%s\n", line.c_str());
-                    });
+  ExpectedCheck check = CheckExpected(
+      expected, session.tables.OutputNames, input_count,
+      [&session](const std::string& line) { std::fprintf(session.err, "%s\n", line.c_str()); });
   if (check.error) return check.error;
   session.Tell(FormatExpectedSummary(expected_path, check));
   session.any_mismatch = session.any_mismatch || !check.Passed();
@@ -88,8 +86,8 @@ FileStatus CheckRun(Session& session, const RunFiles& files, const RunResult& ru
 // written stops the command before anything runs.
 FileStatus SimulateFaults(Session& session, const RunFiles& files, FaultReport& report) {
   std::vector<Fault> whole_list;
-  if (FileStatus error = ChooseFaults(session.tables, session.settings.fault_selection, report,
-                                      whole_list)) {
+  if (FileStatus error =
+          ChooseFaults(session.tables, session.settings.fault_selection, report, whole_list)) {
     return error;
   }
   if (FileStatus error = CheckReadable(files.vectors)) return error;
@@ -119,8 +117,9 @@ FileStatus SimulateFaults(Session& session, const RunFiles& files, FaultReport& 
     report.seconds = result.seconds;
     const std::size_t faults = report.faults.size();
     char figures[160];
-    std::snprintf(figures, sizeof figures, "%zu fault%s over %llu vector%s in %.3f s (%.0f faults/s)",
-                  faults, faults == 1 ? "" : "s", static_cast<unsigned long long>(report.vectors),
+    std::snprintf(figures, sizeof figures,
+                  "%zu fault%s over %llu vector%s in %.3f s (%.0f faults/s)", faults,
+                  faults == 1 ? "" : "s", static_cast<unsigned long long>(report.vectors),
                   report.vectors == 1 ? "" : "s", result.seconds,
                   result.seconds > 0 ? static_cast<double>(faults) / result.seconds : 0.0);
     session.Tell(QuoteFileName(files.vectors) + ": " + figures);
@@ -167,8 +166,8 @@ FileStatus Session::Run(const std::string& vector_file) {
   if (run.error || run.stopped) return run.error;
   if (closed) return closed;
   if (report) {
-    const std::string text = settings.faults_format == "text" ? FaultReportText(*report)
-                                                              : FaultReportJson(*report);
+    const std::string text =
+        settings.faults_format == "text" ? FaultReportText(*report) : FaultReportJson(*report);
     if (FileStatus error = WriteWholeFile(settings.faults, text)) return error;
   }
   if (settings.expected.empty()) return std::nullopt;

@@ -35,8 +35,8 @@ struct Session {
   bool show_progress = false;
   bool description_loaded = false;
   bool any_mismatch = false;
-  bool out_closed = false;        // the reader of standard output went away
-  bool tables_read_later = true;  // by an action after the current one
+  bool out_closed = false;                   // the reader of standard output went away
+  bool tables_read_later = true;             // by an action after the current one
   std::unique_ptr<NetworkTables> reference;  // the one in force, loaded on first use
   std::string reference_loaded;              // the path it was loaded from
   TestReport* report = nullptr;              // collects what tests find, when asked for

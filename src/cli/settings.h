@@ -15,9 +15,9 @@ namespace gatesim {
 
 struct Settings {
   std::string output = kDefaultOutputFile;
-  bool output_given = false;  // by an --output before
-  std::string expected;       // empty: no checking
-  std::string vcd;            // empty: no waveform
+  bool output_given = false;            // by an --output before
+  std::string expected;                 // empty: no checking
+  std::string vcd;                      // empty: no waveform
   std::string format = kDefaultFormat;  // of the imports that follow
   std::uint64_t count = kDefaultVectorCount;
   std::uint64_t seed = kDefaultSeed;

@@ -14,8 +14,8 @@
 
 #include <cstdint>
 #include <functional>
-#include <string>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -37,7 +37,7 @@ class RowVectors {
  private:
   struct BitPlaces {
     std::size_t column = 0;
-    std::size_t shift = 0;                 // of the bit in the column's value
+    std::size_t shift = 0;               // of the bit in the column's value
     std::vector<std::size_t> positions;  // where the name stands in the vector
   };
   std::size_t width_ = 0;

@@ -383,8 +383,8 @@ TEST(WholeReports, AFullDiskLeavesNoCutReport) {
   testing::WriteFile(dir.File("r.json"), "{\"an earlier\": \"report\"}\n");
   const std::string examples = GATESIM_EXAMPLES_DIR "/adder4/";
   const int status = testing::SystemWithin(
-      "cd '" + dir.path() + "' && trap '' XFSZ && ulimit -f 4 && '" GATESIM_BINARY
-          "' -q -l '" + examples + "description.txt' -o /dev/null --faults r.json -r '" + examples +
+      "cd '" + dir.path() + "' && trap '' XFSZ && ulimit -f 4 && '" GATESIM_BINARY "' -q -l '" +
+          examples + "description.txt' -o /dev/null --faults r.json -r '" + examples +
           "vectors.txt' 2>err",
       60);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;

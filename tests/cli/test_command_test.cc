@@ -287,9 +287,8 @@ TEST(TestCommand, HostileTablesAndCommandLinesRunNothing) {
   ASSERT_EQ(::mkfifo(dir.File("rf").c_str(), 0600), 0);
   Outcome fifo_report = Gatesim(dir, "-q -l P -t ok.tbl --report rf");
   EXPECT_EQ(fifo_report.status, 1);
-  EXPECT_EQ(
-      fifo_report.err,
-      "gatesim: rf: Is a pipe or FIFO; a report is written whole into a regular file\n");
+  EXPECT_EQ(fifo_report.err,
+            "gatesim: rf: Is a pipe or FIFO; a report is written whole into a regular file\n");
   testing::FifoWriter fifo(dir.File("ff"), "A B =Y\n0 0 1\n");
   Outcome run = Gatesim(dir, "-q -l P -o out.txt -t ff");
   EXPECT_EQ(run.status, 0) << run.err;

@@ -44,7 +44,8 @@ std::string RandomRows(const NetworkTables& tables, testing::Generator& random, 
   text += "\n";
   static const char* const kCells[] = {"0", "1", "x", "-1", "0", "1"};
   for (int r = 0; r < rows; ++r) {
-    for (std::size_t c = 0; c < names.size(); ++c) text += std::string(kCells[random.Below(6)]) + " ";
+    for (std::size_t c = 0; c < names.size(); ++c)
+      text += std::string(kCells[random.Below(6)]) + " ";
     text += "\n";
   }
   return text;
@@ -80,7 +81,8 @@ TEST(TableTest, PiecesRunAsOneRunOfTheTablesVectors) {
       while (at < lines.size() && at < expected.size() && lines[at] == expected[at]) ++at;
       const std::size_t line = std::count(expected.begin(), expected.begin() + at, '\n');
       FAIL() << description << "pieces of " << test.piece_rows << ", first difference in line "
-             << line + 1 << " of " << CountRows(table) << "\n" << rows.substr(0, 200);
+             << line + 1 << " of " << CountRows(table) << "\n"
+             << rows.substr(0, 200);
     }
     ASSERT_EQ(Describe(piecewise), Describe(whole)) << description;
     EXPECT_EQ(result.rows, CountRows(table));
