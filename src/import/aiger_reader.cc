@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "import/line_cursor.h"
+#include "io/line_cursor.h"
 #include "io/quoting.h"
 
 namespace gatesim {

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "import/line_cursor.h"
+#include "io/line_cursor.h"
 #include "io/quoting.h"
 
 namespace gatesim {

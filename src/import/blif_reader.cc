@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "import/line_cursor.h"
+#include "io/line_cursor.h"
 #include "io/quoting.h"
 
 namespace gatesim {

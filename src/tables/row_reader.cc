@@ -3,6 +3,7 @@
 #include <cctype>
 #include <string>
 
+#include "io/line_cursor.h"
 #include "io/quoting.h"
 
 namespace gatesim {
@@ -176,13 +177,6 @@ std::optional<TablePlace> SplitTableLine(std::string_view line, std::size_t line
   }
 }
 
-std::string_view TakeLine(std::string_view& text) {
-  const std::size_t end = text.find('\n');
-  const std::string_view line = text.substr(0, end);
-  text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-  return line;
-}
-
 std::size_t RepeatBits(const std::vector<TableColumn>& columns, const TableRow& row) {
   std::size_t bits = 0;
   for (std::size_t i = 0; i < row.cells.size(); ++i) {
@@ -196,8 +190,9 @@ std::optional<TablePlace> ReadTableRows(const std::vector<TableColumn>& columns,
                                         TableRow& row,
                                         const std::function<bool(const TableRow&)>& visit) {
   std::vector<TableToken> tokens;
-  for (std::size_t line_number = first_line; !text.empty(); ++line_number) {
-    const std::string_view line = TakeLine(text);
+  LineCursor lines(text);
+  for (std::string_view line; lines.Next(line);) {
+    const std::size_t line_number = first_line + lines.number() - 1;
     if (auto problem = SplitTableLine(line, line_number, tokens)) return problem;
     if (tokens.empty()) continue;
     if (auto problem = ReadRow(columns, tokens, line_number, line.size(), row)) return problem;

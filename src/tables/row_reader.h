@@ -29,9 +29,6 @@ struct TableToken {
 std::optional<TablePlace> SplitTableLine(std::string_view line, std::size_t line_number,
                                          std::vector<TableToken>& tokens);
 
-// Takes the first line (without its line end) off `text`.
-std::string_view TakeLine(std::string_view& text);
-
 // How many input bits a row repeats over (its `*` columns').
 std::size_t RepeatBits(const std::vector<TableColumn>& columns, const TableRow& row);
 

@@ -4,7 +4,9 @@
 #include <map>
 #include <set>
 
+#include "io/line_cursor.h"
 #include "io/quoting.h"
+#include "io/whole_number.h"
 #include "tables/name_suggestions.h"
 #include "tables/row_reader.h"
 
@@ -64,11 +66,9 @@ std::optional<std::string> SplitHeaderName(std::string_view text, HeaderName& he
     header.name = std::string(text.substr(1, close - 1));
     text.remove_prefix(close + 1);
     if (text.empty()) return std::nullopt;
-    std::size_t width = 0;
-    if (text.size() < 3 || text.front() != '[' || text.back() != ']' ||
-        text.substr(1, text.size() - 2).find_first_not_of("0123456789") != std::string::npos ||
-        text.size() > 5 ||
-        (width = std::stoul(std::string(text.substr(1, text.size() - 2)))) == 0 || width > 64) {
+    std::uint64_t width = 0;
+    if (text.size() < 3 || text.size() > 5 || text.front() != '[' || text.back() != ']' ||
+        !ParseWholeNumber(text.substr(1, text.size() - 2), width) || width == 0 || width > 64) {
       return "after a quoted name only a bus width [1] to [64] may follow";
     }
     header.width = width;
@@ -102,16 +102,17 @@ class TableReader {
     if (text.starts_with("\xef\xbb\xbf")) text.remove_prefix(3);
     std::size_t line_number = 0;
     std::vector<TableToken> tokens;
-    while (tokens.empty() && !text.empty()) {
-      ++line_number;
-      if (auto problem = SplitTableLine(TakeLine(text), line_number, tokens)) return problem;
+    LineCursor lines(text);
+    for (std::string_view line; tokens.empty() && lines.Next(line);) {
+      line_number = lines.number();
+      if (auto problem = SplitTableLine(line, line_number, tokens)) return problem;
     }
     if (tokens.empty()) {
       return TablePlace{std::max<std::size_t>(line_number, 1), 1,
                         "the table has no header (a line naming its columns)"};
     }
     if (auto problem = ReadHeader(tokens, line_number)) return problem;
-    return ReadRows(text, line_number + 1);
+    return ReadRows(lines.rest(), line_number + 1);
   }
 
  private:
@@ -183,13 +184,12 @@ class TableReader {
   bool IsBus(const std::string& text, TableColumn& column) const {
     const std::size_t open = text.rfind('[');
     if (open == std::string::npos || open == 0 || text.back() != ']') return false;
-    const std::string digits = text.substr(open + 1, text.size() - open - 2);
-    if (digits.empty() || digits.size() > 2 ||
-        digits.find_first_not_of("0123456789") != std::string::npos) {
+    std::uint64_t width = 0;
+    // Two digits at most: a longer number is part of a name ("x[007]").
+    const std::string_view digits = std::string_view(text).substr(open + 1, text.size() - open - 2);
+    if (digits.size() > 2 || !ParseWholeNumber(digits, width) || width == 0 || width > 64) {
       return false;
     }
-    const std::size_t width = std::stoul(digits);
-    if (width == 0 || width > 64) return false;
     column.label = text.substr(0, open);
     column.bits = BusBits(column.label, width, names_);
     return true;

@@ -1,4 +1,4 @@
-#include "import/line_cursor.h"
+#include "io/line_cursor.h"
 
 #include <algorithm>
 #include <cstdint>

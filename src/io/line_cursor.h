@@ -1,4 +1,5 @@
-// Walks a text line by line for the format readers, counting lines from 1.
+// Walks a text line by line for the readers of every line-based format
+// (circuits, fault lists), counting lines from 1.
 // A line is returned without its line feed and without a carriage return
 // before it; the last line need not end with a line feed (ended() tells,
 // for formats where a line without one is a cut file). The binary part
