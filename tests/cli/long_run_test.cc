@@ -175,5 +175,51 @@ TEST(LongRun, SlowVectorsShowProgressOnEveryPath) {
   }
 }
 
+// A test of many random rows, with -q and both standard streams on one
+// terminal: nothing else is printed there, so the progress line shows the
+// rows done of all rows; Ctrl-C ends it by the signal and says so.
+TEST(LongRun, ATestShowsItsRowsOfAllAndStopsAtCtrlC) {
+  ScratchDir dir;
+  WriteFile(dir.File("P"), testing::kExampleDescription);
+  int terminal = -1, terminal_end = -1;
+  ASSERT_EQ(::openpty(&terminal, &terminal_end, nullptr, nullptr, nullptr), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::dup2(terminal_end, STDOUT_FILENO);
+    ::dup2(terminal_end, STDERR_FILENO);
+    ::close(terminal);
+    ::close(terminal_end);
+    if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
+    const char* args[] = {"gatesim", "-q",          "-l", "P", "--reference", "P", "--test-random",
+                          "18446744073709551615", nullptr};
+    ::execv(GATESIM_BINARY, const_cast<char* const*>(args));
+    ::_exit(127);
+  }
+  ::close(terminal_end);
+  std::string screen;
+  const bool shown = WaitFor(
+      [&] {
+        testing::ReadTerminal(terminal, screen, 50);
+        return screen.find(" of 18446744073709551615 rows (") != std::string::npos &&
+               screen.find("rows/s") != std::string::npos;
+      },
+      60);
+  ::kill(child, SIGINT);
+  int status = 0;
+  const bool ended = WaitFor([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 20);
+  if (!ended) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+  }
+  while (testing::ReadTerminal(terminal, screen, 0)) {
+  }
+  ::close(terminal);
+  EXPECT_TRUE(shown) << "no progress line with the rows of all: " << screen;
+  ASSERT_TRUE(ended) << "gatesim did not end within 20 s of Ctrl-C";
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << "status " << status;
+  EXPECT_NE(screen.find("gatesim: interrupted"), std::string::npos) << screen;
+}
+
 }  // namespace
 }  // namespace gatesim
