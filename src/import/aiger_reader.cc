@@ -23,6 +23,8 @@ constexpr const char* kCutLine = "the file ends inside this line (it has no line
 
 constexpr std::array<const char*, 4> kPropertyFields = {
     "bad-state properties", "invariant constraints", "justice properties", "fairness constraints"};
+constexpr std::array<const char*, 4> kPropertyField = {"bad-state property", "invariant constraint",
+                                                       "justice property", "fairness constraint"};
 
 // "i3", "n12": a letter and a number. (Built by appending: GCC 12 warns
 // falsely about "i" + std::to_string(k) at -O3.)
@@ -115,13 +117,15 @@ class AigerReader {
   LineStatus CheckCounts(std::uint64_t latches, const std::uint64_t* properties) const {
     if (latches != 0) {
       return Fault("the header declares " + std::to_string(latches) +
-                   " latches: latches are sequential elements; only combinational circuits "
-                   "can be imported");
+                   (latches == 1 ? " latch" : " latches") +
+                   ": latches are sequential elements; only combinational circuits can be "
+                   "imported");
     }
     for (std::size_t i = 0; i < kPropertyFields.size(); ++i) {
       if (properties[i] != 0) {
         return Fault("the header declares " + std::to_string(properties[i]) + " " +
-                     kPropertyFields[i] + "; only plain combinational circuits can be imported");
+                     (properties[i] == 1 ? kPropertyField : kPropertyFields)[i] +
+                     "; only plain combinational circuits can be imported");
       }
     }
     if (binary_ && max_variable_ != inputs_ + ands_count_) {

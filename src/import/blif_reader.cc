@@ -115,8 +115,10 @@ class BlifReader {
     std::string_view value = words.back();
     if (columns.size() != cover_->inputs.size() ||
         columns.find_first_not_of("01-") != std::string_view::npos) {
-      return Fault("the row " + QuoteName(columns) + " needs one of 0, 1, - for each of the " +
-                   std::to_string(cover_->inputs.size()) + " inputs");
+      const std::size_t inputs = cover_->inputs.size();
+      return Fault("the row " + QuoteName(columns) + " needs one of 0, 1, - for " +
+                   (inputs == 1 ? std::string("its input")
+                                : "each of its " + std::to_string(inputs) + " inputs"));
     }
     if (value != "0" && value != "1") return Fault("the output column must be 0 or 1");
     if (cover_->set != 0 && cover_->set != value[0]) {

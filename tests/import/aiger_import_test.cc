@@ -86,16 +86,16 @@ TEST(AigerImport, FaultsNameTheFileAndLine) {
       {"aag 1 1 0\n", "f.aig:1: the header holds M I L O A and at most B C J F"},
       {"aag 1 x 0 0 0\n", "f.aig:1: 'x' is not a number below 2^32"},
       {"aag 1 0 1 0 0\n2 3\n",
-       "f.aig:1: the header declares 1 latches: latches are sequential "
+       "f.aig:1: the header declares 1 latch: latches are sequential "
        "elements; only combinational circuits can be imported"},
       {"aag 1 1 0 0 0 1\n2\n",
-       "f.aig:1: the header declares 1 bad-state properties; only plain "
+       "f.aig:1: the header declares 1 bad-state property; only plain "
        "combinational circuits can be imported"},
       {"aig 0 0 0 0 0 0 2\n",
        "f.aig:1: the header declares 2 invariant constraints; only plain "
        "combinational circuits can be imported"},
       {"aig 0 0 0 0 0 0 0 1 1\n",
-       "f.aig:1: the header declares 1 justice properties; only plain "
+       "f.aig:1: the header declares 1 justice property; only plain "
        "combinational circuits can be imported"},
       {"aig 3 1 0 0 1\n", "f.aig:1: M is 3, but a binary file needs M = I + L + A = 2"},
       {"aag 1 1 0 0 0\n", "f.aig:2: the file ends before the inputs"},

@@ -85,8 +85,8 @@ TEST(BlifImport, FaultsNameTheFileAndLine) {
       {".clock a\n", "f.blif:4: unknown directive '.clock'"},
       {".names\n", "f.blif:4: .names needs at least its output"},
       {".names a b y\n1 1\n",
-       "f.blif:5: the row '1' needs one of 0, 1, - for each of the 2 inputs"},
-      {".names a y\n2 1\n", "f.blif:5: the row '2' needs one of 0, 1, - for each of the 1 inputs"},
+       "f.blif:5: the row '1' needs one of 0, 1, - for each of its 2 inputs"},
+      {".names a y\n2 1\n", "f.blif:5: the row '2' needs one of 0, 1, - for its input"},
       {".names a y\n1 x\n", "f.blif:5: the output column must be 0 or 1"},
       {".names a y\n1 1 1\n",
        "f.blif:5: syntax error: a cover row is the input columns, a blank "
