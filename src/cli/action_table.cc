@@ -77,202 +77,144 @@ std::string ParseShard(Action& action) {
 const std::vector<Kind> kRuns = {Kind::kRun};
 const std::vector<Kind> kTests = {Kind::kTest, Kind::kTestAll, Kind::kTestRandom};
 
+// A row of the table: an action that is no setting, reads no file of its
+// own and takes its value as it is, until the calls after it say more.
+struct Row {
+  ActionSpec spec;
+
+  Row(Kind kind, const char* names, ValueKind value, const char* help)
+      : spec{kind, names, value, help} {}
+  Row& Setting(std::vector<Kind> to, const char* none, std::vector<Kind> also = {}) {
+    spec.setting = true;
+    spec.applies_to = std::move(to);
+    spec.also_to = std::move(also);
+    spec.applies_to_none = none;
+    return *this;
+  }
+  Row& Reads(const char* role) {
+    spec.read_role = role;
+    return *this;
+  }
+  Row& Stdio() {
+    spec.takes_stdio = true;
+    return *this;
+  }
+  Row& Parse(std::string (*parse)(Action&)) {
+    spec.parse = parse;
+    return *this;
+  }
+};
+
 // Loads, imports, runs and the settings of runs.
-std::vector<ActionSpec> RunRows() {
+std::vector<Row> RunRows() {
   return {
-      {Kind::kLoad,
-       "-l,--load",
-       ValueKind::kFile,
-       "read a network description into the tables (adds to what earlier loads left)",
-       false,
-       {},
-       {},
-       "",
-       "description",
-       true},
-      {Kind::kImport,
-       "--import",
-       ValueKind::kFile,
-       "import a circuit from a .bench, .aag/.aig (AIGER) or .blif file into the tables (adds to "
-       "what earlier loads left; the input names are its primary inputs only)",
-       false,
-       {},
-       {},
-       "",
-       "circuit file"},
-      {Kind::kFormat,
-       "--format",
-       ValueKind::kName,
-       "the format of the imports that follow: bench, aiger, blif, or auto (from the file name's "
-       "extension; the default)",
-       true,
-       {Kind::kImport},
-       {},
-       "no import",
-       "",
-       false,
-       &ParseFormat},
-      {Kind::kOutput, "-o,--output", ValueKind::kFile,
-       "the output file of the runs that follow (default \"Vystup.txt\" in the current folder); "
-       "a test writes its output lines only where this names a file",
-       true, kRuns, kTests, "no run", "", true},
-      {Kind::kExpect, "-e,--expect", ValueKind::kFile,
-       "check the runs that follow against expected output lines ('' turns checking off); exit "
-       "status 3 on a mismatch",
-       true, kRuns, kTests, "no run"},
-      {Kind::kVcd, "--vcd", ValueKind::kFile,
-       "the runs that follow also write a Value Change Dump waveform to FILE ('' turns it off)",
-       true, kRuns, kTests, "no run"},
-      {Kind::kRun,
-       "-r,--run",
-       ValueKind::kFile,
-       "run an input vector file: output lines to the output file and, unless --quiet, the same "
-       "lines on standard output",
-       false,
-       {},
-       {},
-       "",
-       "vector file",
-       true},
+      Row(Kind::kLoad, "-l,--load", ValueKind::kFile,
+          "read a network description into the tables (adds to what earlier loads left)")
+          .Reads("description")
+          .Stdio(),
+      Row(Kind::kImport, "--import", ValueKind::kFile,
+          "import a circuit from a .bench, .aag/.aig (AIGER) or .blif file into the tables "
+          "(adds to what earlier loads left; the input names are its primary inputs only)")
+          .Reads("circuit file"),
+      Row(Kind::kFormat, "--format", ValueKind::kName,
+          "the format of the imports that follow: bench, aiger, blif, or auto (from the file "
+          "name's extension; the default)")
+          .Setting({Kind::kImport}, "no import")
+          .Parse(&ParseFormat),
+      Row(Kind::kOutput, "-o,--output", ValueKind::kFile,
+          "the output file of the runs that follow (default \"Vystup.txt\" in the current "
+          "folder); a test writes its output lines only where this names a file")
+          .Setting(kRuns, "no run", kTests)
+          .Stdio(),
+      Row(Kind::kExpect, "-e,--expect", ValueKind::kFile,
+          "check the runs that follow against expected output lines ('' turns checking off); "
+          "exit status 3 on a mismatch")
+          .Setting(kRuns, "no run", kTests),
+      Row(Kind::kVcd, "--vcd", ValueKind::kFile,
+          "the runs that follow also write a Value Change Dump waveform to FILE ('' turns it "
+          "off)")
+          .Setting(kRuns, "no run", kTests),
+      Row(Kind::kRun, "-r,--run", ValueKind::kFile,
+          "run an input vector file: output lines to the output file and, unless --quiet, the "
+          "same lines on standard output")
+          .Reads("vector file")
+          .Stdio(),
   };
 }
 
-std::vector<ActionSpec> DumpRows() {
+// Tests and the reference they compare with.
+std::vector<Row> TestRows() {
   return {
-      {Kind::kDump, "-d,--dump", ValueKind::kNone,
-       "print the tables on standard output as one JSON object"},
+      Row(Kind::kTest, "-t,--test", ValueKind::kFile,
+          "run the rows of a test table (columns named by input and output names) and check its "
+          "output columns; exit status 3 on a mismatch")
+          .Reads("test table")
+          .Stdio(),
+      Row(Kind::kReference, "--reference", ValueKind::kFile,
+          "the tests that follow also compare every output with the output of the same name of "
+          "the network in FILE ('' turns it off)")
+          .Setting({Kind::kTest}, "no test", {Kind::kTestAll, Kind::kTestRandom})
+          .Reads("reference network"),
+      Row(Kind::kReferenceFormat, "--reference-format", ValueKind::kName,
+          "the format of the --reference after it: description, bench, aiger, blif, or auto (an "
+          "import by the file name's extension, else a description; the default)")
+          .Setting({Kind::kReference}, "no reference")
+          .Parse(&ParseReferenceFormat),
+      Row(Kind::kTestAll, "--test-all", ValueKind::kNone,
+          "compare with the reference over all 2^n values of the n primary inputs the two "
+          "networks share (n at most 20)"),
+      Row(Kind::kTestRandom, "--test-random", ValueKind::kNumber,
+          "compare with the reference over N random values of the shared primary inputs, drawn "
+          "from --seed")
+          .Parse(&ParseRowCount),
   };
 }
 
-// Tests, vector writes and fault reports.
-std::vector<ActionSpec> TestRows() {
+// Vector writes, fault reports and the dump.
+std::vector<Row> OtherRows() {
   return {
-      {Kind::kTest,
-       "-t,--test",
-       ValueKind::kFile,
-       "run the rows of a test table (columns named by input and output names) and check its "
-       "output columns; exit status 3 on a mismatch",
-       false,
-       {},
-       {},
-       "",
-       "test table",
-       true},
-      {Kind::kReference,
-       "--reference",
-       ValueKind::kFile,
-       "the tests that follow also compare every output with the output of the same name of the "
-       "network in FILE ('' turns it off)",
-       true,
-       {Kind::kTest},
-       {Kind::kTestAll, Kind::kTestRandom},
-       "no test",
-       "reference network"},
-      {Kind::kReferenceFormat,
-       "--reference-format",
-       ValueKind::kName,
-       "the format of the --reference after it: description, bench, aiger, blif, or auto (an "
-       "import by the file name's extension, else a description; the default)",
-       true,
-       {Kind::kReference},
-       {},
-       "no reference",
-       "",
-       false,
-       &ParseReferenceFormat},
-      {Kind::kTestAll, "--test-all", ValueKind::kNone,
-       "compare with the reference over all 2^n values of the n primary inputs the two networks "
-       "share (n at most 20)"},
-      {Kind::kTestRandom,
-       "--test-random",
-       ValueKind::kNumber,
-       "compare with the reference over N random values of the shared primary inputs, drawn from "
-       "--seed",
-       false,
-       {},
-       {},
-       "",
-       "",
-       false,
-       &ParseRowCount},
-      {Kind::kRandomVectors, "--random-vectors", ValueKind::kFile,
-       "write random vectors for the input names now in the tables into FILE (--count of them, "
-       "drawn from --seed)"},
-      {Kind::kExhaustiveVectors, "--exhaustive-vectors", ValueKind::kFile,
-       "write all 2^n vectors for the n input names now in the tables into FILE, first input "
-       "most significant (n at most 20)"},
-      {Kind::kCount,
-       "--count",
-       ValueKind::kNumber,
-       "the number of vectors that the --random-vectors after it write (default 1000)",
-       true,
-       {Kind::kRandomVectors},
-       {},
-       "no vector write",
-       "",
-       false,
-       &ParseCount},
-      {Kind::kSeed,
-       "--seed",
-       ValueKind::kNumber,
-       "the seed of the --random-vectors and --test-random after it (default 1)",
-       true,
-       {Kind::kRandomVectors, Kind::kTestRandom},
-       {},
-       "nothing",
-       "",
-       false,
-       &ParseSeed},
-      {Kind::kFaults,
-       "--faults",
-       ValueKind::kFile,
-       "the runs that follow also simulate stuck-at faults and write a report to FILE ('' turns "
-       "it off)",
-       true,
-       kRuns,
-       {},
-       "no run"},
-      {Kind::kFaultsFormat,
-       "--faults-format",
-       ValueKind::kName,
-       "the form of the fault reports that follow: json (the default) or text",
-       true,
-       kRuns,
-       {},
-       "no run",
-       "",
-       false,
-       &ParseFaultsFormat},
-      {Kind::kFaultList,
-       "--fault-list",
-       ValueKind::kFile,
-       "the faults of the fault reports that follow, one a line, instead of every fault ('' for "
-       "every fault)",
-       true,
-       kRuns,
-       {},
-       "no run",
-       "fault list"},
-      {Kind::kFaultShard,
-       "--fault-shard",
-       ValueKind::kShard,
-       "the fault reports that follow take every N-th fault of the list, from the K-th (counted "
-       "from 0)",
-       true,
-       kRuns,
-       {},
-       "no run",
-       "",
-       false,
-       &ParseShard},
+      Row(Kind::kRandomVectors, "--random-vectors", ValueKind::kFile,
+          "write random vectors for the input names now in the tables into FILE (--count of "
+          "them, drawn from --seed)"),
+      Row(Kind::kExhaustiveVectors, "--exhaustive-vectors", ValueKind::kFile,
+          "write all 2^n vectors for the n input names now in the tables into FILE, first input "
+          "most significant (n at most 20)"),
+      Row(Kind::kCount, "--count", ValueKind::kNumber,
+          "the number of vectors that the --random-vectors after it write (default 1000)")
+          .Setting({Kind::kRandomVectors}, "no vector write")
+          .Parse(&ParseCount),
+      Row(Kind::kSeed, "--seed", ValueKind::kNumber,
+          "the seed of the --random-vectors and --test-random after it (default 1)")
+          .Setting({Kind::kRandomVectors, Kind::kTestRandom}, "nothing")
+          .Parse(&ParseSeed),
+      Row(Kind::kFaults, "--faults", ValueKind::kFile,
+          "the runs that follow also simulate stuck-at faults and write a report to FILE ('' "
+          "turns it off)")
+          .Setting(kRuns, "no run"),
+      Row(Kind::kFaultsFormat, "--faults-format", ValueKind::kName,
+          "the form of the fault reports that follow: json (the default) or text")
+          .Setting(kRuns, "no run")
+          .Parse(&ParseFaultsFormat),
+      Row(Kind::kFaultList, "--fault-list", ValueKind::kFile,
+          "the faults of the fault reports that follow, one a line, instead of every fault ('' "
+          "for every fault)")
+          .Setting(kRuns, "no run")
+          .Reads("fault list"),
+      Row(Kind::kFaultShard, "--fault-shard", ValueKind::kShard,
+          "the fault reports that follow take every N-th fault of the list, from the K-th "
+          "(counted from 0)")
+          .Setting(kRuns, "no run")
+          .Parse(&ParseShard),
+      Row(Kind::kDump, "-d,--dump", ValueKind::kNone,
+          "print the tables on standard output as one JSON object"),
   };
 }
 
 std::vector<ActionSpec> MakeTable() {
-  std::vector<ActionSpec> table = RunRows();
-  for (ActionSpec& spec : TestRows()) table.push_back(std::move(spec));
-  // Last in --help, as before the help and version.
-  for (ActionSpec& spec : DumpRows()) table.push_back(std::move(spec));
+  std::vector<ActionSpec> table;
+  for (const auto& rows : {RunRows(), TestRows(), OtherRows()}) {
+    for (const Row& row : rows) table.push_back(row.spec);
+  }
   return table;
 }
 

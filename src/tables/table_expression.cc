@@ -200,6 +200,60 @@ std::optional<ExpressionProblem> TableExpression::Parse(std::string_view text, c
   return ExpressionParser(text, lookup, expression).Parse();
 }
 
+// A unary operator on the top of the stack; false for any other step.
+bool TableExpression::ApplyUnary(Op op, std::uint64_t& top) {
+  switch (op) {
+    case Op::kNegate:
+      top = 0 - top;
+      return true;
+    case Op::kNot:
+      top = top == 0 ? 1 : 0;
+      return true;
+    case Op::kComplement:
+      top = ~top;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// `left` op `right` into `left`; false for a division by zero.
+bool TableExpression::ApplyBinary(Op op, std::uint64_t& left, std::uint64_t right) {
+  switch (op) {
+    case Op::kMul:
+      left *= right;
+      return true;
+    case Op::kDiv:
+    case Op::kMod:
+      if (right == 0) return false;
+      left = op == Op::kDiv ? left / right : left % right;
+      return true;
+    case Op::kAdd:
+      left += right;
+      return true;
+    case Op::kSub:
+      left -= right;
+      return true;
+    case Op::kShl:
+      left = right >= 64 ? 0 : left << right;
+      return true;
+    case Op::kShr:
+      left = right >= 64 ? 0 : left >> right;
+      return true;
+    case Op::kAnd:
+      left &= right;
+      return true;
+    case Op::kXor:
+      left ^= right;
+      return true;
+    case Op::kOr:
+      left |= right;
+      return true;
+    default:
+      return true;
+  }
+}
+
 std::optional<ExpressionProblem> TableExpression::Evaluate(
     const std::vector<std::optional<std::uint64_t>>& columns, const std::vector<std::string>& names,
     std::uint64_t& value) const {
@@ -218,55 +272,11 @@ std::optional<ExpressionProblem> TableExpression::Evaluate(
       stack.push_back(*known);
       continue;
     }
-    std::uint64_t& top = stack.back();
-    switch (step.op) {
-      case Op::kNegate:
-        top = 0 - top;
-        continue;
-      case Op::kNot:
-        top = top == 0 ? 1 : 0;
-        continue;
-      case Op::kComplement:
-        top = ~top;
-        continue;
-      default:
-        break;
-    }
+    if (ApplyUnary(step.op, stack.back())) continue;
     const std::uint64_t right = stack.back();
     stack.pop_back();
-    std::uint64_t& left = stack.back();
-    switch (step.op) {
-      case Op::kMul:
-        left *= right;
-        break;
-      case Op::kDiv:
-      case Op::kMod:
-        if (right == 0) return ExpressionProblem{step.offset, "division by zero"};
-        left = step.op == Op::kDiv ? left / right : left % right;
-        break;
-      case Op::kAdd:
-        left += right;
-        break;
-      case Op::kSub:
-        left -= right;
-        break;
-      case Op::kShl:
-        left = right >= 64 ? 0 : left << right;
-        break;
-      case Op::kShr:
-        left = right >= 64 ? 0 : left >> right;
-        break;
-      case Op::kAnd:
-        left &= right;
-        break;
-      case Op::kXor:
-        left ^= right;
-        break;
-      case Op::kOr:
-        left |= right;
-        break;
-      default:
-        break;
+    if (!ApplyBinary(step.op, stack.back(), right)) {
+      return ExpressionProblem{step.offset, "division by zero"};
     }
   }
   value = stack.empty() ? 0 : stack.back();

@@ -64,6 +64,8 @@ class TableExpression {
     kXor,
     kOr,
   };
+  static bool ApplyUnary(Op op, std::uint64_t& top);
+  static bool ApplyBinary(Op op, std::uint64_t& left, std::uint64_t right);
   struct Step {
     Op op;
     std::uint64_t operand;  // the number, or the column
