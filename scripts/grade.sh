@@ -87,6 +87,8 @@ whole_number() {
   local digits=${1#"${1%%[!0]*}"} low=$2
   [[ $1 =~ ^[0-9]+$ ]] || return 1
   digits=${digits:-0}
+  # Of twenty digits each, strings compare as the numbers do.
+  # shellcheck disable=SC2071
   ((${#digits} < 20)) || [[ ${#digits} -eq 20 && ! $digits > 18446744073709551615 ]] || return 1
   ((${#digits} > 1 || digits >= low))
 }
@@ -453,7 +455,9 @@ done
 # The jobs run in shells of parallel's; what they share comes through the
 # environment.
 export GRADE_JOB_GATESIM=$gatesim GRADE_JOB_RESULTS=$results GRADE_JOB_SCRATCH=$scratch
-export GRADE_JOB_MEMORY=$memory GRADE_JOB_REPORT=$([ "$mode" = vectors ] || echo yes)
+report=yes
+[ "$mode" != vectors ] || report=
+export GRADE_JOB_MEMORY=$memory GRADE_JOB_REPORT=$report
 # Address space for one run: a network or table that grows without end
 # stops at the limit instead of taking the machine's memory.
 limit_memory() {

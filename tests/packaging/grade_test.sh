@@ -60,6 +60,13 @@ fail() {
 }
 # run_with=COMMAND before grade runs COMMAND as gatesim.
 grade() { GATESIM=${run_with:-$binary} LC_ALL=C.UTF-8 timeout 60 "$grade" "$@"; }
+# with_settings 'NAME=VALUE...' COMMAND... runs COMMAND with those settings.
+with_settings() {
+  local assignments
+  read -ra assignments <<<"$1"
+  shift
+  (if [ "${#assignments[@]}" -gt 0 ]; then export "${assignments[@]}"; fi && "$@")
+}
 # A gatesim that notes each run's address space limit and options.
 cat >logged <<EOF
 #!/bin/sh
@@ -214,7 +221,8 @@ mkdir one
 cp "$examples/Popis site.txt" one/alice.txt
 for settings in "NEXT_ROW=1 GRADE_EXPLAIN_TIMEOUT=600" "GRADE_EXPLAIN_TIMEOUT=1"; do
   rm -rf explained
-  (export $settings && run_with=./explaining RESULTS=explained grade one --table undefined.txt) >/dev/null 2>&1
+  run_with=./explaining RESULTS=explained with_settings "$settings" grade one --table undefined.txt \
+    >/dev/null 2>&1
   status=$?
   if [ "$status" -ne 3 ] || ! grep -qx "  why: output 'Y' is undefined: told" explained/1.feedback ||
     grep -q "not asked" explained/1.feedback; then
@@ -243,7 +251,7 @@ printf 'A B Y\n0 1 (A / 0)\n' >zero.tbl
 echo "<input id='A'/>" >no-output.txt
 while IFS='|' read -r settings form file message; do
   rm -rf refused
-  (if [ -n "$settings" ]; then export $settings; fi && RESULTS=refused grade byname "$form" "$file") >out.txt 2>err.txt
+  RESULTS=refused with_settings "$settings" grade byname "$form" "$file" >out.txt 2>err.txt
   status=$?
   if [ "$status" -ne 2 ] || [ "$(cat err.txt)" != "$message" ] || [ -s out.txt ] || [ -e refused ]; then
     fail "$settings $form $file: exit status $status, $(cat err.txt out.txt)"
