@@ -11,12 +11,18 @@ coverages are those of the whole list. Anything it cannot merge exactly (a
 text report, a missing or repeated shard, shards of other inputs, a report
 whose parts do not add up) is refused: exit status 1 with a message naming
 the report at fault, and nothing written. Exit status 0 otherwise.
+
+MERGED is written whole or not at all: the report goes to a temporary file
+beside it (.MERGED.XXXXXXXX) that replaces MERGED only once written, so a
+full disk or any other failure leaves an earlier MERGED as it was and
+removes the temporary.
 """
 import argparse
 import json
 import os
 import re
 import sys
+import tempfile
 
 STATUSES = {"detected": "detected", "possibly detected": "possibly_detected",
             "undetected": "undetected"}
@@ -145,11 +151,52 @@ def main():
                 fail(f"{options.output}: Is also a report to merge; left as it was")
         except OSError:
             pass  # not there yet
+    write_whole(options.output, text)
+
+
+def write_whole(output, text):
+    """Writes text to output so that output is either its earlier self or
+    the whole of text, never a cut file: a regular file (or a new name) gets
+    a temporary beside it that is renamed into place only once written. A
+    device, FIFO or other file that is not a regular file is written as it
+    stands: renaming over /dev/full would replace the device, not fill it."""
+    if os.path.isdir(output):
+        fail(f"{output}: Is a directory")
+    if os.path.exists(output) and not os.path.isfile(output):
+        try:
+            with open(output, "wb") as file:
+                file.write(text)
+        except OSError as error:
+            fail(f"{output}: {error.strerror or error}")
+        return
+    target = os.path.realpath(output)  # a link stays a link to the new report
+    folder, name = os.path.split(target)
+    temporary = None
     try:
-        with open(options.output, "wb") as file:
+        handle, temporary = tempfile.mkstemp(dir=folder, prefix=f".{name}.")
+        with os.fdopen(handle, "wb") as file:
             file.write(text)
+            os.fchmod(file.fileno(), mode_for(target))
+        os.replace(temporary, target)
+        temporary = None
     except OSError as error:
-        fail(f"{options.output}: {error.strerror or error}")
+        fail(f"{output}: {error.strerror or error}")
+    finally:
+        if temporary is not None:  # also when interrupted
+            try:
+                os.unlink(temporary)
+            except OSError:
+                pass
+
+def mode_for(target):
+    """The permissions open() would leave: the earlier file's, or those a
+    new file gets under the umask (mkstemp makes its file private)."""
+    try:
+        return os.stat(target).st_mode & 0o7777
+    except FileNotFoundError:
+        umask = os.umask(0)
+        os.umask(umask)
+        return 0o666 & ~umask
 
 
 if __name__ == "__main__":

@@ -13,7 +13,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "cli/command_runner.h"
 #include "test_support.h"
@@ -236,6 +238,9 @@ TEST_F(FaultsCommand, MergeRefusesShardsOfOtherInputs) {
   WriteFile(dir_.File("v.txt"), "110\n000\n010\n100\n");  // same name, other vectors
   shard("--fault-shard 1/3", "v1.json");
   const std::string s0 = ReadFile(dir_.File("s0.json"));
+  std::string past_end = s0;  // numbered as the shard after the last
+  past_end.replace(past_end.find("\"shard\": \"0/3\""), 14, "\"shard\": \"3/3\"");
+  WriteFile(dir_.File("k3.json"), past_end);
   const struct {
     const char* reports;
     const char* message;
@@ -249,6 +254,7 @@ TEST_F(FaultsCommand, MergeRefusesShardsOfOtherInputs) {
       {"s0.json v1.json s2.json", "v1.json: a shard of another network, fault list or vector file"},
       {"s0.json l1.json s2.json", "l1.json: a shard of another network, fault list or vector file"},
       {"-o s0.json s0.json s1.json s2.json", "s0.json: Is also a report to merge"},
+      {"s0.json s1.json k3.json s2.json", "k3.json: shard '3/3' is not K/N with K < N"},
   };
   for (const auto& c : cases) {
     const int status = testing::SystemWithin(
@@ -259,7 +265,51 @@ TEST_F(FaultsCommand, MergeRefusesShardsOfOtherInputs) {
     EXPECT_TRUE(err.starts_with(std::string("merge_fault_reports: ") + c.message)) << err;
     EXPECT_EQ(ReadFile(dir_.File("merged.json")), "") << c.reports;
     EXPECT_EQ(ReadFile(dir_.File("s0.json")), s0) << c.reports;
+    // Into an earlier merge: left as it was.
+    WriteFile(dir_.File("m.json"), "an earlier merge\n");
+    testing::SystemWithin("cd '" + dir_.path() +
+                          "' && '" GATESIM_SCRIPTS_DIR "/merge_fault_reports.py' -o m.json " +
+                          std::string(c.reports) + " 2>/dev/null");
+    EXPECT_EQ(ReadFile(dir_.File("m.json")), "an earlier merge\n") << c.reports;
   }
+}
+
+// A merge that cannot be written whole (a full disk, a file size limit)
+// fails with the reason and leaves an earlier report as it was, with no
+// temporary file beside it.
+TEST_F(FaultsCommand, MergeWrittenWholeOrNotAtAll) {
+  for (const char* k : {"0", "1", "2"}) {
+    const Outcome run = Gatesim(dir_, std::string("-q -l P --fault-shard ") + k + "/3 --faults s" +
+                                          k + ".json -o out.txt -r v.txt");
+    ASSERT_EQ(run.status, 0) << run.err;
+  }
+  const std::string in_dir = "cd '" + dir_.path() + "' && ";
+  const std::string merge =
+      "'" GATESIM_SCRIPTS_DIR "/merge_fault_reports.py' s0.json s1.json s2.json ";
+  int status = testing::SystemWithin(in_dir + merge + "-o /dev/full 2>err");
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+  EXPECT_EQ(ReadFile(dir_.File("err")),
+            "merge_fault_reports: /dev/full: No space left on device\n");
+  // With no file growing past 0 bytes, the temporary cannot take the
+  // report; the message goes through a pipe, which the limit spares.
+  WriteFile(dir_.File("m.json"), "an earlier merge\n");
+  const auto listing = [&] {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
+      names.insert(entry.path().filename().string());
+    return names;
+  };
+  const std::set<std::string> before = listing();
+  status = testing::SystemWithin(in_dir + "(ulimit -f 0; " + merge +
+                                 "-o m.json; echo \"status $?\") 2>&1 | cat >err");
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadFile(dir_.File("err")), "merge_fault_reports: m.json: File too large\nstatus 1\n");
+  EXPECT_EQ(ReadFile(dir_.File("m.json")), "an earlier merge\n");
+  EXPECT_EQ(listing(), before);
+  // Written whole, the merge replaces it.
+  ASSERT_EQ(testing::SystemWithin(in_dir + merge + "-o m.json"), 0);
+  EXPECT_NE(ReadFile(dir_.File("m.json")).find("\"list\""), std::string::npos);
+  EXPECT_EQ(listing(), before);
 }
 
 // Ctrl-C or SIGTERM while the faults are simulated: the command ends by the
