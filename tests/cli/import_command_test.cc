@@ -81,7 +81,7 @@ TEST_F(ImportCommand, AFaultInTheFileStopsTheCommandWithItsLine) {
   } cases[] = {
       {"bad.bench", "gatesim: bad.bench:4: unknown gate type 'FOO'\n"},
       {"latch.aag",
-       "gatesim: latch.aag:1: the header declares 1 latches: latches are sequential "
+       "gatesim: latch.aag:1: the header declares 1 latch: latches are sequential "
        "elements; only combinational circuits can be imported\n"},
       {"missing.blif", "gatesim: missing.blif: No such file or directory\n"},
       {"'a b.bench'", "gatesim: 'a b.bench':4: unknown gate type 'FOO'\n"},
