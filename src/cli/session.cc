@@ -21,14 +21,25 @@ void Session::Tell(const std::string& line) {
   std::fprintf(err, "gatesim: %s\n", line.c_str());
 }
 
+void Session::WarnDescription(const std::string& name, std::string_view text) {
+  if (!warnings) return;
+  for (const Diagnostic& diagnostic : LintDescription(text)) {
+    std::fprintf(err, "%s\n", FormatWarning(name, diagnostic).c_str());
+  }
+}
+
+void Session::WarnImport(const std::vector<ImportWarning>& found) {
+  for (const ImportWarning& warning : found) {
+    std::fprintf(err, "%s: warning: %s\n", warning.Location().c_str(), warning.message.c_str());
+  }
+}
+
 FileStatus Session::Import(const std::string& file) {
   std::vector<ImportWarning> found;  // asked for with -W only
   ImportStatus error = ImportCircuit(tables, file, *ChooseFormat(settings.format, file),
                                      warnings ? &found : nullptr);
   if (!error) {
-    for (const ImportWarning& warning : found) {
-      std::fprintf(err, "%s: warning: %s\n", warning.Location().c_str(), warning.message.c_str());
-    }
+    WarnImport(found);
     return std::nullopt;
   }
   // Location() is quoted already.
@@ -53,11 +64,7 @@ FileStatus Session::Load(const std::string& file) {
   if (error) return error;
   const std::size_t declared_before = DeclarationCount(tables);
   LoadDescriptionText(tables, text);
-  if (warnings) {
-    for (const Diagnostic& diagnostic : LintDescription(text)) {
-      std::fprintf(err, "%s\n", FormatWarning(name, diagnostic).c_str());
-    }
-  }
+  WarnDescription(name, text);
   // Said without -W too: such a load is almost always the wrong file or
   // --load where --import was meant.
   if (DeclarationCount(tables) == declared_before) {

@@ -12,6 +12,7 @@
 #include "cli/action_table.h"
 #include "cli/run_report.h"
 #include "cli/settings.h"
+#include "import/circuit_import.h"
 #include "io/file_error.h"
 #include "network/network_tables.h"
 #include "run/vector_run.h"
@@ -51,6 +52,10 @@ struct Session {
 
   // Prints "gatesim: LINE" on standard error, clearing a progress line first.
   void Tell(const std::string& line);
+  // With -W: what a description (`text`, named `name`) or an import reads
+  // differently from what its author probably meant, on standard error.
+  void WarnDescription(const std::string& name, std::string_view text);
+  void WarnImport(const std::vector<ImportWarning>& warnings);
   ProgressDisplay* progress_line = nullptr;  // of the run or test going on
 
  private:

@@ -151,18 +151,12 @@ FileStatus Session::LoadReference() {
     if (ImportStatus error = ImportCircuit(*loaded, path, *circuit, warnings ? &found : nullptr)) {
       return FileError{error->Location(), error->message, true};
     }
-    for (const ImportWarning& warning : found) {
-      std::fprintf(err, "%s: warning: %s\n", warning.Location().c_str(), warning.message.c_str());
-    }
+    WarnImport(found);
   } else {
     std::string text;
     if (FileStatus error = ReadTextFile(path, text)) return error;
     LoadDescriptionText(*loaded, text);
-    if (warnings) {
-      for (const Diagnostic& diagnostic : LintDescription(text)) {
-        std::fprintf(err, "%s\n", FormatWarning(path, diagnostic).c_str());
-      }
-    }
+    WarnDescription(path, text);
     if (DeclarationCount(*loaded) == 0) {
       return FileError{path,
                        "declares no inputs, outputs or gates as a network description; for a "
