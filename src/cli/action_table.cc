@@ -48,15 +48,17 @@ std::string ParseCount(Action& action) {
   if (!ParseWholeNumber(action.file, action.number)) return NotWholeNumber(action, "1");
   // An empty vector file is not zero vectors: a run reads it as one.
   if (action.number == 0) {
-    return "--count '0': a vector file holds at least one vector (a run reads an empty file "
-           "as one vector with every input undefined)";
+    return "--count " + QuoteName(action.file) +
+           ": a vector file holds at least one vector (a run reads an empty file as one vector "
+           "with every input undefined)";
   }
   return {};
 }
 
 std::string ParseRowCount(Action& action) {
   if (!ParseWholeNumber(action.file, action.number)) return NotWholeNumber(action, "1");
-  if (action.number == 0) return "--test-random '0': give at least one row";
+  if (action.number == 0)
+    return "--test-random " + QuoteName(action.file) + ": give at least one row";
   return {};
 }
 

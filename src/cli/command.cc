@@ -87,11 +87,14 @@ bool NamedOtherwise(const CommandLine& command, const std::string& report,
 // (also one refused for its files) leaves no earlier report to stand for
 // one it did not write. A report that can never be written is found out
 // now rather than after every run.
-FileStatus ClearReports(const CommandLine& command, const CommandStreams& streams) {
+FileStatus ClearReports(const CommandLine& command, const CommandStreams& streams,
+                        std::map<std::string, unsigned>& modes) {
   for (const std::string& file : ReportFiles(command)) {
     if (NamedOtherwise(command, file, streams)) continue;
     if (FileStatus error = CheckWholeFileDestination(file)) return error;
-    if (FileStatus error = RemoveStaleFile(file)) return error;
+    std::optional<unsigned> mode;
+    if (FileStatus error = RemoveStaleFile(file, &mode)) return error;
+    if (mode) modes.emplace(file, *mode);
   }
   return std::nullopt;
 }
@@ -114,7 +117,7 @@ int RunCommand(const CommandLine& command, NetworkTables& tables, std::FILE* out
   const CommandStreams streams{IdentifyDescriptor(STDIN_FILENO), IdentifyDescriptor(fileno(out)),
                                !command.quiet, IdentifyDescriptor(fileno(err))};
   std::optional<FileError> refused = FindRoleClash(actions, streams, command.report);
-  FileStatus cleared = ClearReports(command, streams);
+  FileStatus cleared = ClearReports(command, streams, session.report_modes);
   if (refused) return ReportFailure(out, err, *refused);
   if (cleared) return ReportFailure(out, err, *cleared);
   TestReport report;
@@ -130,7 +133,8 @@ int RunCommand(const CommandLine& command, NetworkTables& tables, std::FILE* out
   }
   if (!command.report.empty()) {
     const std::string text = command.report_format == "json" ? report.Json() : report.JUnitXml();
-    if (FileStatus error = WriteWholeFile(command.report, text)) {
+    if (FileStatus error =
+            WriteWholeFile(command.report, text, session.ReportMode(command.report))) {
       return ReportFailure(out, err, *error);
     }
   }

@@ -168,7 +168,9 @@ FileStatus Session::Run(const std::string& vector_file) {
   if (report) {
     const std::string text =
         settings.faults_format == "text" ? FaultReportText(*report) : FaultReportJson(*report);
-    if (FileStatus error = WriteWholeFile(settings.faults, text)) return error;
+    if (FileStatus error = WriteWholeFile(settings.faults, text, ReportMode(settings.faults))) {
+      return error;
+    }
   }
   if (settings.expected.empty()) return std::nullopt;
   return CheckRun(*this, files, run);

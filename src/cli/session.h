@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "cli/action_table.h"
@@ -41,6 +43,15 @@ struct Session {
   std::unique_ptr<NetworkTables> reference;  // the one in force, loaded on first use
   std::string reference_loaded;              // the path it was loaded from
   TestReport* report = nullptr;              // collects what tests find, when asked for
+  // The permission bits of the earlier reports removed before the first
+  // action, by path as given: the new report takes them.
+  std::map<std::string, unsigned> report_modes;
+
+  std::optional<unsigned> ReportMode(const std::string& path) const {
+    auto found = report_modes.find(path);
+    if (found == report_modes.end()) return std::nullopt;
+    return found->second;
+  }
 
   // Carries out one action.
   FileStatus Carry(const Action& action);

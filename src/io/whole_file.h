@@ -11,11 +11,13 @@
 // - a destination that is not a regular file (/dev/null, /dev/full, a
 //   terminal) is written directly, as there is nothing to rename onto; a
 //   folder, a FIFO or a socket is refused;
-// - SIGINT and SIGTERM are held back while the file is written, so the
-//   file is either renamed into place or the temporary removed before a
-//   signal ends the process.
+// - SIGINT, SIGTERM, SIGHUP and SIGQUIT are held back while the file is
+//   written (and a file size limit fails the write instead of ending the
+//   process), so the file is either renamed into place or the temporary
+//   removed before a signal ends the process.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,12 +30,15 @@ namespace gatesim {
 // check creates and removes a temporary file beside the destination.
 FileStatus CheckWholeFileDestination(const std::string& path);
 
-// Writes `contents` to `path` as described above.
-FileStatus WriteWholeFile(const std::string& path, std::string_view contents);
+// Writes `contents` to `path` as described above; a new file gets `mode`
+// when given (that of an earlier file the caller removed).
+FileStatus WriteWholeFile(const std::string& path, std::string_view contents,
+                          std::optional<unsigned> mode = std::nullopt);
 
 // Removes the regular file at `path` (a link's target), so that no earlier
 // file stands for one this command did not write; nothing else is removed.
-// A file that is not there is no error.
-FileStatus RemoveStaleFile(const std::string& path);
+// A file that is not there is no error. `mode`, when given, receives the
+// permission bits of the file removed, for the file that replaces it.
+FileStatus RemoveStaleFile(const std::string& path, std::optional<unsigned>* mode = nullptr);
 
 }  // namespace gatesim

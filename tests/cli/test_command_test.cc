@@ -303,6 +303,14 @@ TEST(TestCommand, ACommandThatEndsEarlyLeavesNoReport) {
   WriteFile(dir.File("P"), testing::kExampleDescription);
   WriteFile(dir.File("ok.tbl"), "A B =Y\n1 1 0\n");
   const std::string earlier = ReadFile(GATESIM_EXAMPLES_DIR "/adder4/table.txt");
+  // A report that replaces an earlier one keeps its permissions.
+  WriteFile(dir.File("r.xml"), earlier);
+  ASSERT_EQ(::chmod(dir.File("r.xml").c_str(), 0600), 0);
+  Outcome passed = Gatesim(dir, "-q -l P -t ok.tbl --report r.xml");
+  EXPECT_EQ(passed.status, 0) << passed.err;
+  struct stat info {};
+  ASSERT_EQ(::stat(dir.File("r.xml").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600U);
   WriteFile(dir.File("r.xml"), earlier);
   Outcome failed = Gatesim(dir, "-q -l P -t ok.tbl -l missing.txt --report r.xml");
   EXPECT_EQ(failed.status, 1) << failed.err;

@@ -37,7 +37,8 @@ TEST(WholeFile, AWriteThatFailsLeavesTheEarlierFileAndNoTemporary) {
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    std::signal(SIGXFSZ, SIG_IGN);
+    // SIGXFSZ keeps its default action, which would end the process and
+    // leave the temporary: the write must turn it into a failure.
     const rlimit limit{4096, 4096};
     ::setrlimit(RLIMIT_FSIZE, &limit);
     FileStatus error = WriteWholeFile(dir.File("r.xml"), std::string(1 << 20, 'x'));
@@ -65,6 +66,35 @@ TEST(WholeFile, AReplacedFileKeepsItsModeAndALinkStaysALink) {
   EXPECT_EQ(Entries(dir), (std::vector<std::string>{"link", "target"}));
 }
 
+TEST(WholeFile, ANameAtTheSystemsLimitStillHasATemporary) {
+  ScratchDir dir;
+  const std::string name(255, 'r');
+  WriteFile(dir.File(name), "earlier");
+  ASSERT_FALSE(CheckWholeFileDestination(dir.File(name)));
+  ASSERT_FALSE(WriteWholeFile(dir.File(name), "new"));
+  EXPECT_EQ(ReadFile(dir.File(name)), "new");
+  EXPECT_EQ(Entries(dir), std::vector<std::string>{name});
+}
+
+// /dev/stdout into a pipe is a pipe, found out before any work, not a
+// missing file found after it.
+TEST(WholeFile, AStandardStreamIsWhatItLeadsTo) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::dup2(ends[1], STDOUT_FILENO);
+    FileStatus refused = CheckWholeFileDestination("/dev/stdout");
+    ::_exit(refused && refused->Message().find("FIFO") != std::string::npos ? 0 : 1);
+  }
+  ::close(ends[1]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ::close(ends[0]);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
 TEST(WholeFile, WhatIsNoRegularFile) {
   ScratchDir dir;
   ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0600), 0);
@@ -80,7 +110,10 @@ TEST(WholeFile, WhatIsNoRegularFile) {
   EXPECT_NE(full->Message().find("No space left on device"), std::string::npos);
   // Removing stale reports touches regular files only.
   WriteFile(dir.File("old"), "x");
-  EXPECT_FALSE(RemoveStaleFile(dir.File("old")));
+  ASSERT_EQ(::chmod(dir.File("old").c_str(), 0604), 0);
+  std::optional<unsigned> mode;
+  EXPECT_FALSE(RemoveStaleFile(dir.File("old"), &mode));
+  EXPECT_EQ(mode, 0604U);
   EXPECT_FALSE(RemoveStaleFile(dir.File("fifo")));
   EXPECT_EQ(Entries(dir), std::vector<std::string>{"fifo"});
 }
