@@ -55,8 +55,10 @@ const GateKind* FindKind(std::string_view type) {
 // One line of the file, read left to right.
 class BenchLine {
  public:
-  BenchLine(std::string_view text, std::size_t number, Netlist& netlist, CoverLowering& lowering)
-      : text_(text), number_(number), netlist_(netlist), lowering_(lowering) {}
+  // `lowering` and `luts` serve every line of the file.
+  BenchLine(std::string_view text, std::size_t number, Netlist& netlist, CoverLowering& lowering,
+            LutFunctions& luts)
+      : text_(text), number_(number), netlist_(netlist), lowering_(lowering), luts_(luts) {}
 
   LineStatus Read() {
     std::string_view first = Word();
@@ -159,7 +161,7 @@ class BenchLine {
     auto table = ReadLutConstant(constant, inputs.size());
     if (auto* message = std::get_if<std::string>(&table)) return Fault(std::move(*message));
     for (SignalId input : inputs) netlist_.AddRead(input, number_);
-    LutFunction function = LutFunctionOf(std::get<std::uint64_t>(table), inputs);
+    LutFunction function = luts_.Of(std::get<std::uint64_t>(table), inputs);
     SignalId signal = netlist_.Named(output, number_);
     if (function.parity) {
       netlist_.AddGate(function.inverted ? GateFunction::kXnor : GateFunction::kXor,
@@ -188,6 +190,7 @@ class BenchLine {
   std::size_t number_;
   Netlist& netlist_;
   CoverLowering& lowering_;
+  LutFunctions& luts_;
   std::size_t pos_ = 0;
 };
 
@@ -196,11 +199,13 @@ class BenchLine {
 LineStatus ReadBench(std::string_view text, Netlist& netlist) {
   LineCursor cursor(text);
   CoverLowering lowering(netlist);
+  LutFunctions luts;
   std::string_view line;
   while (cursor.Next(line)) {
     line = line.substr(0, line.find('#'));
     if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
-    if (LineStatus error = BenchLine(line, cursor.number(), netlist, lowering).Read()) return error;
+    if (LineStatus error = BenchLine(line, cursor.number(), netlist, lowering, luts).Read())
+      return error;
   }
   return std::nullopt;
 }

@@ -181,8 +181,33 @@ std::variant<std::uint64_t, std::string> ReadLutConstant(std::string_view consta
   return table;
 }
 
-LutFunction LutFunctionOf(std::uint64_t table, const std::vector<SignalId>& inputs) {
-  LutFunction function;
+namespace {
+
+// What a table over `count` inputs, all of which it depends on, becomes.
+LutFunction ShapeOf(Table table, std::size_t count) {
+  LutFunction shape;
+  if (count == 0) {
+    // A cover without rows is constant 0 whatever its set says.
+    if (table != 0) shape.rows = {""};
+    return shape;
+  }
+  if (IsParity(table, count)) {
+    shape.parity = true;
+    shape.inverted = Bit(table, 0);
+    return shape;
+  }
+  std::vector<std::string> on = Rows(ChooseCover(table, count), count);
+  std::vector<std::string> off = Rows(ChooseCover(~table & Full(count), count), count);
+  bool use_off =
+      std::make_pair(Gates(off, false), off.size()) < std::make_pair(Gates(on, true), on.size());
+  shape.rows = use_off ? std::move(off) : std::move(on);
+  shape.set = use_off ? '0' : '1';
+  return shape;
+}
+
+}  // namespace
+
+LutFunction LutFunctions::Of(std::uint64_t table, const std::vector<SignalId>& inputs) {
   std::vector<std::size_t> to;
   std::vector<SignalId> distinct;
   for (SignalId input : inputs) {
@@ -192,29 +217,19 @@ LutFunction LutFunctionOf(std::uint64_t table, const std::vector<SignalId>& inpu
   }
   table = Project(table, to, distinct.size());
   to.clear();
+  std::vector<SignalId> used_inputs;
   for (std::size_t v = 0; v < distinct.size(); ++v) {
     bool used = DependsOn(table, distinct.size(), v);
-    to.push_back(used ? function.inputs.size() : kLeftOut);
-    if (used) function.inputs.push_back(distinct[v]);
+    to.push_back(used ? used_inputs.size() : kLeftOut);
+    if (used) used_inputs.push_back(distinct[v]);
   }
-  const std::size_t count = function.inputs.size();
+  const std::size_t count = used_inputs.size();
   table = Project(table, to, count);
-  if (count == 0) {
-    // A cover without rows is constant 0 whatever its set says.
-    if (table != 0) function.rows = {""};
-    return function;
-  }
-  if (IsParity(table, count)) {
-    function.parity = true;
-    function.inverted = Bit(table, 0);
-    return function;
-  }
-  std::vector<std::string> on = Rows(ChooseCover(table, count), count);
-  std::vector<std::string> off = Rows(ChooseCover(~table & Full(count), count), count);
-  bool use_off =
-      std::make_pair(Gates(off, false), off.size()) < std::make_pair(Gates(on, true), on.size());
-  function.rows = use_off ? std::move(off) : std::move(on);
-  function.set = use_off ? '0' : '1';
+  // Mapped circuits use few distinct tables many times over.
+  auto [shape, added] = shapes_[count].try_emplace(table);
+  if (added) shape->second = ShapeOf(table, count);
+  LutFunction function = shape->second;
+  function.inputs = std::move(used_inputs);
   return function;
 }
 

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -38,8 +39,16 @@ struct LutFunction {
   char set = '1';
 };
 
-// What the LUT with table `table` over `inputs` (in file order, repeats
-// allowed) computes.
-LutFunction LutFunctionOf(std::uint64_t table, const std::vector<SignalId>& inputs);
+// Builds LUTs, remembering the cover of every table met so far.
+class LutFunctions {
+ public:
+  // What the LUT with table `table` over `inputs` (in file order, repeats
+  // allowed) computes.
+  LutFunction Of(std::uint64_t table, const std::vector<SignalId>& inputs);
+
+ private:
+  // By the count of inputs, then the table over just those inputs.
+  std::unordered_map<std::uint64_t, LutFunction> shapes_[kMaxLutInputs + 1];
+};
 
 }  // namespace gatesim
