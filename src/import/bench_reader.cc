@@ -2,7 +2,10 @@
 
 #include <optional>
 #include <string>
+#include <variant>
 
+#include "import/cover_lowering.h"
+#include "import/lut_function.h"
 #include "io/line_cursor.h"
 #include "io/quoting.h"
 
@@ -30,6 +33,8 @@ constexpr GateKind kGateKinds[] = {
 
 constexpr const char* kShapes =
     "syntax error: expected INPUT(name), OUTPUT(name) or name = TYPE(inputs)";
+constexpr const char* kLutShape =
+    "syntax error: expected name = LUT 0x<hexadecimal digits> ( inputs )";
 
 bool SameLetters(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -50,8 +55,10 @@ const GateKind* FindKind(std::string_view type) {
 // One line of the file, read left to right.
 class BenchLine {
  public:
-  BenchLine(std::string_view text, std::size_t number, Netlist& netlist)
-      : text_(text), number_(number), netlist_(netlist) {}
+  // `lowering` and `luts` serve every line of the file.
+  BenchLine(std::string_view text, std::size_t number, Netlist& netlist, CoverLowering& lowering,
+            LutFunctions& luts)
+      : text_(text), number_(number), netlist_(netlist), lowering_(lowering), luts_(luts) {}
 
   LineStatus Read() {
     std::string_view first = Word();
@@ -99,11 +106,7 @@ class BenchLine {
 
   LineStatus ReadGate(std::string_view output) {
     std::string_view type = Word();
-    if (SameLetters(type, "LUT")) {
-      return Fault(
-          "LUT gates are not supported (write the .bench without LUTs, e.g. in ABC after "
-          "strash with write_bench -l)");
-    }
+    if (SameLetters(type, "LUT")) return ReadLut(output);
     std::vector<SignalId> inputs;
     // ABC's constants stand alone, the others keep their "()": either way a
     // file cut right after the type's name is an error, not a shorter circuit.
@@ -119,15 +122,7 @@ class BenchLine {
                    " stands without parentheses, as ABC writes it (n = " +
                    (SameLetters(type, "VDD") ? "vdd" : "gnd") + ")");
     }
-    if (!Eat(')')) {
-      do {
-        std::string_view name = Word();
-        if (name.empty()) return Fault("syntax error: a name is missing in the list of inputs");
-        inputs.push_back(netlist_.Named(name, number_));
-      } while (Eat(','));
-      if (!Eat(')')) return Fault(kShapes);
-    }
-    if (!AtEnd()) return Fault(kShapes);
+    if (LineStatus error = ReadInputs(inputs, kShapes)) return error;
     const GateKind* kind = FindKind(type);
     if (!kind) return Fault(UnknownType(type));
     if (inputs.size() < kind->min_inputs || inputs.size() > kind->max_inputs) {
@@ -135,6 +130,46 @@ class BenchLine {
                    std::to_string(inputs.size()));
     }
     netlist_.AddGate(kind->function, std::move(inputs), netlist_.Named(output, number_), number_);
+    return std::nullopt;
+  }
+
+  // After the "(": the names up to the ")" that ends the line.
+  LineStatus ReadInputs(std::vector<SignalId>& inputs, const char* shapes) {
+    if (!Eat(')')) {
+      do {
+        std::string_view name = Word();
+        if (name.empty()) return Fault("syntax error: a name is missing in the list of inputs");
+        inputs.push_back(netlist_.Named(name, number_));
+      } while (Eat(','));
+      if (!Eat(')')) return Fault(shapes);
+    }
+    if (!AtEnd()) return Fault(shapes);
+    return std::nullopt;
+  }
+
+  // ABC's "n = LUT 0x8 ( a, b )": every input is read, as by any gate, even
+  // where the table does not depend on it.
+  LineStatus ReadLut(std::string_view output) {
+    std::string_view constant = Word();
+    std::vector<SignalId> inputs;
+    if (constant.empty() || !Eat('(')) return Fault(kLutShape);
+    if (LineStatus error = ReadInputs(inputs, kLutShape)) return error;
+    if (inputs.size() > kMaxLutInputs) {
+      return Fault("LUT takes at most " + std::to_string(kMaxLutInputs) + " inputs, not " +
+                   std::to_string(inputs.size()));
+    }
+    auto table = ReadLutConstant(constant, inputs.size());
+    if (auto* message = std::get_if<std::string>(&table)) return Fault(std::move(*message));
+    for (SignalId input : inputs) netlist_.AddRead(input, number_);
+    LutFunction function = luts_.Of(std::get<std::uint64_t>(table), inputs);
+    SignalId signal = netlist_.Named(output, number_);
+    if (function.parity) {
+      netlist_.AddGate(function.inverted ? GateFunction::kXnor : GateFunction::kXor,
+                       std::move(function.inputs), signal, number_);
+    } else {
+      lowering_.Add(
+          {std::move(function.inputs), signal, number_, std::move(function.rows), function.set});
+    }
     return std::nullopt;
   }
 
@@ -154,6 +189,8 @@ class BenchLine {
   std::string_view text_;
   std::size_t number_;
   Netlist& netlist_;
+  CoverLowering& lowering_;
+  LutFunctions& luts_;
   std::size_t pos_ = 0;
 };
 
@@ -161,11 +198,14 @@ class BenchLine {
 
 LineStatus ReadBench(std::string_view text, Netlist& netlist) {
   LineCursor cursor(text);
+  CoverLowering lowering(netlist);
+  LutFunctions luts;
   std::string_view line;
   while (cursor.Next(line)) {
     line = line.substr(0, line.find('#'));
     if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
-    if (LineStatus error = BenchLine(line, cursor.number(), netlist).Read()) return error;
+    if (LineStatus error = BenchLine(line, cursor.number(), netlist, lowering, luts).Read())
+      return error;
   }
   return std::nullopt;
 }

@@ -9,6 +9,10 @@
 // (also BUFF), and CONST0() / CONST1() without inputs. Blanks may stand
 // anywhere between the parts; a name is any run of bytes without blanks,
 // "(", ")", "=", "," and "#". DFF is refused as a sequential element.
+//
+// ABC's LUT gates, "n = LUT 0x8 ( a, b )", become and/or/not/xor gates that
+// compute the table exactly (lut_function.h); the output keeps its name and
+// the helpers of its cover are named as cover_lowering.h says.
 #pragma once
 
 #include <string_view>

@@ -2,27 +2,19 @@
 
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "import/cover_lowering.h"
 #include "io/line_cursor.h"
 #include "io/quoting.h"
 
 namespace gatesim {
 namespace {
 
-// A cover being read: its signals (inputs, then the output) and its rows.
-struct Cover {
-  std::vector<SignalId> inputs;
-  SignalId output = 0;
-  std::size_t line = 0;
-  std::vector<std::string> rows;  // the input columns of each row
-  char set = 0;                   // '1' on-set, '0' off-set, 0 before the first row
-};
-
 class BlifReader {
  public:
-  BlifReader(std::string_view text, Netlist& netlist) : cursor_(text), netlist_(netlist) {}
+  BlifReader(std::string_view text, Netlist& netlist)
+      : cursor_(text), netlist_(netlist), lowering_(netlist) {}
 
   LineStatus Read() {
     // Yosys writes nets that nothing drives, and reads them back: they stay
@@ -129,76 +121,11 @@ class BlifReader {
     return std::nullopt;
   }
 
-  // The signal for `input` (column value '1') or its inversion ('0').
-  SignalId Literal(SignalId input, char column, std::size_t line) {
-    if (column == '1') return input;
-    auto [inverted, added] = inverted_.try_emplace(input, 0);
-    if (added) {
-      inverted->second = netlist_.Helper("!" + netlist_.signals()[input].name, line);
-      netlist_.AddGate(GateFunction::kNot, {input}, inverted->second, line);
-    }
-    return inverted->second;
-  }
-
   LineStatus FinishCover() {
     if (!cover_) return std::nullopt;
-    Cover cover = std::move(*cover_);
+    lowering_.Add(*cover_);
     cover_.reset();
-    bool on_set = cover.set != '0';
-    auto add = [&](GateFunction function, std::vector<SignalId> inputs, SignalId output) {
-      netlist_.AddGate(function, std::move(inputs), output, cover.line);
-    };
-    for (const std::string& row : cover.rows) {
-      if (row.find_first_not_of('-') == std::string::npos) {
-        add(on_set ? GateFunction::kConst1 : GateFunction::kConst0, {}, cover.output);
-        return std::nullopt;
-      }
-    }
-    if (cover.rows.empty()) {
-      add(GateFunction::kConst0, {}, cover.output);
-    } else if (cover.rows.size() == 1) {
-      OneRow(cover, on_set);
-    } else {
-      std::vector<SignalId> terms;
-      for (std::size_t k = 0; k < cover.rows.size(); ++k) terms.push_back(Term(cover, k));
-      add(on_set ? GateFunction::kOr : GateFunction::kNor, std::move(terms), cover.output);
-    }
     return std::nullopt;
-  }
-
-  // The literals of row `k`, inversions made as needed.
-  std::vector<SignalId> Literals(const Cover& cover, std::size_t k) {
-    std::vector<SignalId> literals;
-    const std::string& row = cover.rows[k];
-    for (std::size_t i = 0; i < row.size(); ++i) {
-      if (row[i] != '-') literals.push_back(Literal(cover.inputs[i], row[i], cover.line));
-    }
-    return literals;
-  }
-
-  // A single row drives the output itself: an AND (NAND for an off-set),
-  // or for one literal a buffer or an inverter of the input.
-  void OneRow(const Cover& cover, bool on_set) {
-    const std::string& row = cover.rows[0];
-    std::size_t first = row.find_first_not_of('-');
-    if (row.find_first_not_of('-', first + 1) == std::string::npos) {
-      bool same = (row[first] == '1') == on_set;
-      netlist_.AddGate(same ? GateFunction::kBuf : GateFunction::kNot, {cover.inputs[first]},
-                       cover.output, cover.line);
-      return;
-    }
-    netlist_.AddGate(on_set ? GateFunction::kAnd : GateFunction::kNand, Literals(cover, 0),
-                     cover.output, cover.line);
-  }
-
-  // Row `k` of a cover of several rows: its one literal, or a helper AND.
-  SignalId Term(const Cover& cover, std::size_t k) {
-    std::vector<SignalId> literals = Literals(cover, k);
-    if (literals.size() == 1) return literals[0];
-    SignalId term = netlist_.Helper(
-        netlist_.signals()[cover.output].name + "." + std::to_string(k + 1), cover.line);
-    netlist_.AddGate(GateFunction::kAnd, std::move(literals), term, cover.line);
-    return term;
   }
 
   LineCursor cursor_;
@@ -207,7 +134,7 @@ class BlifReader {
   bool seen_model_ = false;
   bool ended_ = false;
   std::optional<Cover> cover_;
-  std::unordered_map<SignalId, SignalId> inverted_;
+  CoverLowering lowering_;
 };
 
 }  // namespace

@@ -1,6 +1,6 @@
-// The .bench importer: every gate type's records, repeated inputs, the
-// driving order, helper names, each error with its line, and tables that a
-// failed import leaves alone.
+// The .bench importer: every gate type's records, ABC's LUTs against their
+// tables, repeated inputs, the driving order, helper names, each error with
+// its line, and tables that a failed import leaves alone.
 #include <gtest/gtest.h>
 
 #include "import_test_support.h"
@@ -63,6 +63,113 @@ TEST(BenchImport, EachGateTypeBecomesTheRecordsOfTheFourKnownTypes) {
   }
 }
 
+// Bit i of a LUT's constant is its output for the input combination i,
+// the first input the least significant bit: checked on every combination
+// of six inputs, repeated and ignored inputs included.
+TEST(BenchImport, LutGatesComputeTheirTableOnEveryInput) {
+  struct Case {
+    const char* constant;
+    std::string inputs;  // the letters of the inputs, in the LUT's order
+  } cases[] = {
+      {"0x0", ""},
+      {"0x1", ""},
+      {"0x1", "a"},
+      {"0x2", "b"},
+      {"0x0", "c"},
+      {"0x3", "d"},
+      {"0x8", "ab"},
+      {"0xe", "ab"},
+      {"0x6", "ab"},
+      {"0x9", "ba"},
+      {"0x7", "ab"},
+      {"0x2", "ab"},
+      {"0xc", "ab"},
+      {"0x6", "aa"},
+      {"0xe8", "abc"},
+      {"0xca", "abc"},
+      {"0x96", "abc"},
+      {"0x7f", "aad"},
+      {"0X6C", "abc"},
+      {"0x8000", "abcd"},
+      {"0x6996", "dcba"},
+      {"0xfffe", "abcd"},
+      {"0xe8e8e8e8", "abcde"},
+      {"0x80000000", "abcde"},
+      {"0x8000000000000000", "abcdef"},
+      {"0xff00f0f0ccccaaaa", "abcdef"},
+      {"0x0123456789abcdef", "fedcba"},
+      {"0xdeadbeefcafef00d", "abcdef"},
+      {"0x6996966996696996", "abcdef"},
+      {"0xfffefffefffefffe", "abcdef"},
+      {"0x00ff00ff00ff00fe", "aebfcd"},
+  };
+  for (const Case& c : cases) {
+    std::string list;
+    for (char input : c.inputs) list += std::string(list.empty() ? "" : ", ") + input;
+    const std::string text =
+        "INPUT(a)\nINPUT(b)\nINPUT(c)\nINPUT(d)\nINPUT(e)\nINPUT(f)\n"
+        "OUTPUT(y)\ny = LUT " +
+        std::string(c.constant) + " ( " + list + " )\n";
+    const std::uint64_t table = std::stoull(c.constant, nullptr, 16);
+    std::string expected;
+    for (std::size_t k = 0; k < 64; ++k) {
+      std::size_t combination = 0;
+      for (std::size_t p = 0; p < c.inputs.size(); ++p) {
+        combination |= ((k >> (c.inputs[p] - 'a')) & 1) << p;
+      }
+      expected += ((table >> combination) & 1) ? "1\n" : "0\n";
+    }
+    NetworkTables tables = Imported(text, CircuitFormat::kBench);
+    // The first name the most significant: vector k sets input a to bit 0 of k.
+    EXPECT_EQ(testing::RunAllByName(tables, {"f", "e", "d", "c", "b", "a"}), expected) << text;
+  }
+}
+
+// The smaller of the on-set's and the off-set's covers, an xor for a
+// parity, and only the distinct inputs the table depends on.
+TEST(BenchImport, LutGatesBecomeSmallCoversOfTheFilesNames) {
+  struct Case {
+    const char* gate;
+    std::string records;
+  } cases[] = {
+      {"y = LUT 0x8 ( a, b )", Gate("and", {"a", "b"}, "y")},
+      {"y = LUT 0xe ( a, b )", Gate("or", {"a", "b"}, "y")},
+      {"y = LUT 0x7 ( a, b )", Gate("not", {"a", "b"}, "y")},
+      {"y = LUT 0x1 ( a, b )", Gate("or", {"a", "b"}, "y.or") + Gate("not", {"y.or"}, "y")},
+      {"y = LUT 0x6 ( a, b )", Gate("xor", {"a", "b"}, "y")},
+      {"y = LUT 0x69 ( a, b, c )",
+       Gate("xor", {"a", "b", "c"}, "y.xor") + Gate("not", {"y.xor"}, "y")},
+      {"y = LUT 0x1 ( c )", Gate("not", {"c"}, "y")},
+      {"y = LUT 0xa ( a, b )", Gate("and", {"a"}, "y")},
+      {"y = LUT 0x7f ( a, a, c )", Gate("not", {"a", "c"}, "y")},
+      {"y = LUT 0x1 ( )", Gate("and", {}, "y")},
+      {"y = LUT 0x0 ( a )", Gate("or", {}, "y")},
+      {"y = LUT 0xf ( a, b )", Gate("and", {}, "y")},
+      {"y = LUT 0x2 ( a, b )", Gate("not", {"b"}, "!b") + Gate("and", {"a", "!b"}, "y")},
+      {"y = LUT 0xe8 ( a, b, c )", Gate("and", {"a", "b"}, "y.1") + Gate("and", {"a", "c"}, "y.2") +
+                                       Gate("and", {"b", "c"}, "y.3") +
+                                       Gate("or", {"y.1", "y.2", "y.3"}, "y")},
+      {"y = LUT 0xca ( a, b, c )", Gate("not", {"c"}, "!c") + Gate("and", {"a", "!c"}, "y.1") +
+                                       Gate("and", {"b", "c"}, "y.2") +
+                                       Gate("or", {"y.1", "y.2"}, "y")},
+  };
+  for (const Case& c : cases) {
+    ExpectImportGives(std::string(kPorts) + c.gate + "\n", CircuitFormat::kBench,
+                      kDeclared + c.records, {"a", "b", "c"});
+  }
+}
+
+// A gate computes only once all its inputs are defined, and so does every
+// gate of a LUT: an input the table depends on that is undefined leaves
+// the output undefined, even where the others would decide it; an input
+// it ignores does not.
+TEST(BenchImport, AnUndefinedInputLeavesALutUndefinedWhenItsTableReadsIt) {
+  NetworkTables tables = Imported(
+      "INPUT(a)\nINPUT(b)\nOUTPUT(y)\nOUTPUT(z)\ny = LUT 0x8 ( a, b )\nz = LUT 0xc ( a, b )\n",
+      CircuitFormat::kBench);
+  EXPECT_EQ(RunVectorText(tables, "0x\nx1\n11"), "-1-1\n-11\n11\n");
+}
+
 TEST(BenchImport, GatesFollowTheirDriversAndKeepFileOrderOtherwise) {
   ExpectImportGives(
       "INPUT(a)\nINPUT(b)\nOUTPUT(y)\nOUTPUT(k)\n"
@@ -115,9 +222,44 @@ TEST(BenchImport, FaultsNameTheFileAndLine) {
       {"INPUT(a)\nINPUT(b)\na = NOT(b)\n", "f.bench:3: 'a' is driven twice (first at line 1)"},
       {"INPUT(a)\nINPUT(a)\n", "f.bench:2: 'a' is driven twice (first at line 1)"},
       {"INPUT(a)\ny = NOT(a)\nINPUT(y)\n", "f.bench:3: 'y' is driven twice (first at line 2)"},
-      {"INPUT(a)\nINPUT(b)\nOUTPUT(n)\nn = LUT 0x2 ( a, b )\n",
-       "f.bench:4: LUT gates are not supported (write the .bench without LUTs, e.g. in ABC after "
-       "strash with write_bench -l)"},
+      {"INPUT(a)\nOUTPUT(n)\nn = LUT 0x8000000000000000 ( a, a, a, a, a, a, a )\n",
+       "f.bench:3: LUT takes at most 6 inputs, not 7"},
+      {"INPUT(a)\nINPUT(b)\nINPUT(c)\nn = LUT 0x8 ( a, b, c )\n",
+       "f.bench:4: a LUT of 3 inputs takes a constant of 2 hexadecimal digits from 0x00 to 0xff, "
+       "not 0x8"},
+      {"INPUT(a)\nINPUT(b)\nn = LUT 0x08 ( a, b )\n",
+       "f.bench:3: a LUT of 2 inputs takes a constant of 1 hexadecimal digit from 0x0 to 0xf, "
+       "not 0x08"},
+      {"INPUT(a)\nn = LUT 0x4 ( a )\n",
+       "f.bench:2: a LUT of 1 input takes a constant of 1 hexadecimal digit from 0x0 to 0x3, "
+       "not 0x4"},
+      {"n = LUT 0x2 ( )\n",
+       "f.bench:1: a LUT of 0 inputs takes a constant of 1 hexadecimal digit from 0x0 to 0x1, "
+       "not 0x2"},
+      {"INPUT(a)\nINPUT(b)\nn = LUT 0xg ( a, b )\n",
+       "f.bench:3: the LUT's constant '0xg' is not 0x followed by hexadecimal digits"},
+      {"INPUT(a)\nINPUT(b)\nn = LUT 8 ( a, b )\n",
+       "f.bench:3: the LUT's constant '8' is not 0x followed by hexadecimal digits"},
+      {"INPUT(a)\nINPUT(b)\nn = LUT 0x ( a, b )\n",
+       "f.bench:3: the LUT's constant '0x' is not 0x followed by hexadecimal digits"},
+      {"INPUT(a)\nINPUT(b)\nn = LUT 0x8 a, b\n",
+       "f.bench:3: syntax error: expected name = LUT 0x<hexadecimal digits> ( inputs )"},
+      {"INPUT(a)\nINPUT(b)\nn = LUT ( a, b )\n",
+       "f.bench:3: syntax error: expected name = LUT 0x<hexadecimal digits> ( inputs )"},
+      {"INPUT(a)\nINPUT(b)\nn = LUT 0x8 ( a, b\n",
+       "f.bench:3: syntax error: expected name = LUT 0x<hexadecimal digits> ( inputs )"},
+      {"INPUT(a)\nINPUT(b)\nn = LUT 0x8 ( a, b ) c\n",
+       "f.bench:3: syntax error: expected name = LUT 0x<hexadecimal digits> ( inputs )"},
+      {"INPUT(a)\nn = LUT 0x8 ( a, , a )\n",
+       "f.bench:2: syntax error: a name is missing in the list of inputs"},
+      // Read though the table ignores it, as any gate's input is.
+      {"INPUT(a)\nOUTPUT(n)\nn = LUT 0x2 ( a, b )\n",
+       "f.bench:3: 'b' is used but neither driven nor declared as an input"},
+      {"INPUT(a)\nOUTPUT(n)\nn = LUT 0xa ( a, b )\n",
+       "f.bench:3: 'b' is used but neither driven nor declared as an input"},
+      {"INPUT(a)\nn = LUT 0x2 ( a )\nn = LUT 0x1 ( a )\n",
+       "f.bench:3: 'n' is driven twice (first at line 2)"},
+      {"INPUT(a)\nOUTPUT(y)\ny = LUT 0x8 ( a, y )\n", "f.bench:3: combinational loop: 'y' -> 'y'"},
       {"INPUT(a)\ny = vd\n",
        "f.bench:2: syntax error: expected INPUT(name), OUTPUT(name) or name = TYPE(inputs)"},
       {"INPUT(a)\ny = vdd(a)\n",

@@ -33,9 +33,11 @@ TEST(FixtureImport, EveryFormOfACircuitRunsLikeItsBenchFile) {
     const char* name;
     std::vector<const char*> forms;
   } circuits[] = {
-      {"mix", {"mix.aag", "mix.aig", "mix.abc.blif", "mix.sop.blif", "mix.yosys.blif"}},
+      {"mix",
+       {"mix.aag", "mix.aig", "mix.abc.blif", "mix.sop.blif", "mix.yosys.blif", "mix.lut.bench"}},
       {"adder", {"adder.aag", "adder.aig", "adder.abc.blif", "adder.sop.blif", "adder.yosys.blif"}},
       {"ports", {"ports.aag", "ports.aig", "ports.yosys.blif", "ports.abc.bench"}},
+      {"luts", {"luts.lut.bench"}},
   };
   for (const Circuit& circuit : circuits) {
     NetworkTables reference = ImportFixture(std::string(circuit.name) + ".bench");
@@ -96,17 +98,6 @@ TEST(FixtureImport, TheExtensionChoosesTheFormatInAnyCase) {
     EXPECT_EQ(ChooseFormat("auto", test.path), test.format) << test.path;
   }
   EXPECT_EQ(ChooseFormat("blif", "C17.BENCH"), CircuitFormat::kBlif);
-}
-
-TEST(FixtureImport, LutGatesAreRefusedByName) {
-  NetworkTables tables;
-  ImportStatus error =
-      ImportCircuit(tables, GATESIM_IMPORT_FIXTURES "/mix.lut.bench", CircuitFormat::kBench);
-  ASSERT_TRUE(error);
-  EXPECT_EQ(error->line, 9u);
-  EXPECT_EQ(error->message,
-            "LUT gates are not supported (write the .bench without LUTs, e.g. in ABC after strash "
-            "with write_bench -l)");
 }
 
 TEST(FixtureImport, ANetThatNothingDrivesStaysUndefined) {

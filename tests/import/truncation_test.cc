@@ -1,8 +1,9 @@
-// Every fixture of every import format cut at every byte, and changed at a
-// seeded sample of its bytes: a cut file is an error (the tables as they were) or the whole
-// file's circuit, except where the format cannot tell a cut from a shorter
-// file (a .bench cut after a whole line, an AIGER symbol table cut between
-// entries); a changed file is an error or tables that hold together.
+// Every fixture of every import format (ABC's LUT files among them) cut at
+// every byte, and changed at a seeded sample of its bytes: every fixture
+// imports whole; a cut file is an error (the tables as they were) or the
+// whole file's circuit, except where the format cannot tell a cut from a
+// shorter file (a .bench cut after a whole line, an AIGER symbol table cut
+// between entries); a changed file is an error or tables that hold together.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -37,7 +38,11 @@ TEST(ImportTruncation, EveryCutIsAnErrorOrTheWholeCircuit) {
   std::size_t checked = 0;
   for (const Fixture& fixture : Fixtures()) {
     NetworkTables whole;
-    if (ImportCircuitText(whole, fixture.bytes, fixture.format, fixture.name)) continue;
+    if (ImportStatus error =
+            ImportCircuitText(whole, fixture.bytes, fixture.format, fixture.name)) {
+      ADD_FAILURE() << error->Message();
+      continue;
+    }
     ++checked;
     for (std::size_t cut = 0; cut < fixture.bytes.size(); ++cut) {
       EXPECT_EQ(fuzz::CheckCut(fixture.bytes, fixture.format, cut, whole), "") << fixture.name;
