@@ -191,8 +191,9 @@ TEST(LongRun, ATestShowsItsRowsOfAllAndStopsAtCtrlC) {
     ::close(terminal);
     ::close(terminal_end);
     if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
-    const char* args[] = {"gatesim", "-q",          "-l", "P", "--reference", "P", "--test-random",
-                          "18446744073709551615", nullptr};
+    const char* args[] = {
+        "gatesim", "-q", "-l", "P", "--reference", "P", "--test-random", "18446744073709551615",
+        nullptr};
     ::execv(GATESIM_BINARY, const_cast<char* const*>(args));
     ::_exit(127);
   }
