@@ -3,6 +3,7 @@
 #include <map>
 #include <numeric>
 
+#include "io/quoting.h"
 #include "network/gate_types.h"
 
 namespace gatesim {
@@ -148,14 +149,14 @@ namespace {
 std::string SiteProblem(const NetworkTables& tables,
                         const std::map<std::string_view, SignalUse>& uses, const Fault& fault) {
   if (fault.gate == 0) {
-    return uses.count(fault.signal) ? "" : "no signal of that name in the network";
+    return uses.count(fault.signal) ? ""
+                                    : "no signal " + QuoteName(fault.signal) + " in the network";
   }
   if (fault.gate > tables.GateList.size()) return "no gate of that number in the network";
-  const GateRecord& gate = tables.GateList[fault.gate - 1];
-  for (const auto& [name, role] : gate) {
-    if (name == fault.signal) return role == kRoleIn ? "" : "the gate does not read that signal";
+  for (const auto& [name, role] : tables.GateList[fault.gate - 1]) {
+    if (name == fault.signal && role == kRoleIn) return "";
   }
-  return "the gate does not read that signal";
+  return "gate " + std::to_string(fault.gate) + " does not read " + QuoteName(fault.signal);
 }
 
 // NAME/v@G with G in plain digits too large for any gate number: a gate
@@ -178,21 +179,25 @@ std::string FaultSiteProblem(const NetworkTables& tables, const Fault& fault) {
 bool ReadFaultList(std::string_view text, const NetworkTables& tables, std::vector<Fault>& faults,
                    FaultListError& error) {
   const auto uses = SignalUses(tables);
+  // Editors that save with a byte order mark hide it; it names nothing.
+  if (text.starts_with("\xef\xbb\xbf")) text.remove_prefix(3);
   std::size_t line_number = 0;
   while (!text.empty()) {
     ++line_number;
     const std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    if (end != std::string_view::npos && !line.empty() && line.back() == '\r') {
-      line.remove_suffix(1);
-    }
+    // A fault ends in its digits, so what follows them names nothing: the
+    // CR of a CR LF, blanks an editor left.
+    line.remove_suffix(line.size() - (line.find_last_not_of(" \t\r") + 1));
     if (line.empty()) continue;
     const std::optional<Fault> fault = ParseFault(line);
     if (!fault) {
-      error = {line_number, GateBeyondAnyNetwork(line)
-                                ? "no gate of that number in the network"
-                                : "not a fault (NAME/0, NAME/1, NAME/0@GATE or NAME/1@GATE)"};
+      error = {
+          line_number,
+          GateBeyondAnyNetwork(line)
+              ? "no gate of that number in the network"
+              : QuoteLine(line) + " is not a fault (NAME/0, NAME/1, NAME/0@GATE or NAME/1@GATE)"};
       return false;
     }
     if (std::string problem = SiteProblem(tables, uses, *fault); !problem.empty()) {

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -93,7 +94,7 @@ TEST_F(FaultsCommand, RefusedBeforeAnythingIsWritten) {
     const char* message;
   } cases[] = {
       {"-l P --fault-list bad --faults r.json -o out.txt -r v.txt", 1,
-       "gatesim: bad:2: no signal of that name in the network\n"},
+       "gatesim: bad:2: no signal 'Q' in the network\n"},
       {"-l P --faults nowhere/r.json -o out.txt -r v.txt", 1,
        "gatesim: nowhere/r.json: No such file or directory\n"},
       {"-l P --faults r.json -o out.txt -r missing.txt", 1,
@@ -138,6 +139,63 @@ TEST_F(FaultsCommand, RefusedBeforeAnythingIsWritten) {
     EXPECT_EQ(ReadFile(dir_.File("v.txt")), kVectors) << c.args;
     EXPECT_FALSE(FileExists(dir_.File("r.json"))) << c.args;
   }
+}
+
+// The report's rule: "vector" names the first detecting vector, or for a
+// fault only possibly detected the first that possibly detects it, and is
+// left out for an undetected fault. "1xx" leaves Y undefined: faults that
+// define it are possibly detected there and stay so; "110" detects others.
+TEST_F(FaultsCommand, VectorIsLeftOutOnlyForUndetectedFaults) {
+  WriteFile(dir_.File("w.txt"), "1xx\n110");
+  const Outcome run = Gatesim(dir_, "-q -l P --faults r.json -o out.txt -r w.txt");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto report = nlohmann::json::parse(ReadFile(dir_.File("r.json")));
+  std::vector<std::string> entries;
+  for (const auto& entry : report["list"]) entries.push_back(entry.dump());
+  EXPECT_EQ(entries, (std::vector<std::string>{
+                         R"({"fault":"A/0","status":"detected","vector":2})",
+                         R"({"fault":"A/1","status":"undetected"})",
+                         R"({"fault":"B/0","status":"detected","vector":2})",
+                         R"({"fault":"B/1","status":"possibly detected","vector":1})",
+                         R"({"fault":"M/0","status":"detected","vector":2})",
+                         R"({"fault":"M/1","status":"possibly detected","vector":1})",
+                         R"({"fault":"Y/0","status":"possibly detected","vector":1})",
+                         R"({"fault":"Y/1","status":"detected","vector":2})",
+                     }));
+}
+
+// Names that differ only in a byte that is not UTF-8 stay two faults in the
+// JSON report, and the names as it shows them, written into a fault list,
+// select exactly those faults again, graded as before.
+TEST_F(FaultsCommand, JsonNamesGoBackIntoAFaultList) {
+  WriteFile(dir_.File("odd"),
+            "<output id='Y'/>\n<gate type='and'>\n<input id='g\xffh'/>\n<input id='g\xfeh'/>\n"
+            "<input id='x\\y'/>\n<output id='Y'/>\n</gate>\n");
+  ASSERT_EQ(Gatesim(dir_, "-q -l odd --exhaustive-vectors odd.vec").status, 0);
+  ASSERT_EQ(Gatesim(dir_, "-q -l odd --faults full.json -o o.txt -r odd.vec").status, 0);
+  const auto full = nlohmann::json::parse(ReadFile(dir_.File("full.json")));
+  std::map<std::string, std::string> graded;  // fault as shown: its entry
+  std::string list;
+  for (const auto& entry : full["list"]) {
+    const std::string fault = entry["fault"];
+    EXPECT_TRUE(graded.emplace(fault, entry.dump()).second) << fault << " is shown twice";
+    if (fault.find("\\x") != std::string::npos) list = fault + "\n" + list;
+  }
+  EXPECT_EQ(graded.count("'g\\xffh'/0"), 1u);
+  EXPECT_EQ(graded.count("'g\\xfeh'/1"), 1u);
+  EXPECT_EQ(graded.count("'x\\\\y'/0"), 1u);
+  WriteFile(dir_.File("list"), list);
+  const Outcome listed =
+      Gatesim(dir_, "-q -l odd --fault-list list --faults l.json -o o.txt -r odd.vec");
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  const auto again = nlohmann::json::parse(ReadFile(dir_.File("l.json")));
+  std::string shown;
+  for (const auto& entry : again["list"]) {
+    shown += std::string(entry["fault"]) + "\n";
+    EXPECT_EQ(entry.dump(), graded[entry["fault"]]);
+  }
+  EXPECT_EQ(shown, list);
+  EXPECT_EQ(again["faults"]["total"], 4);
 }
 
 // Names with blanks, quotes, '/', '@' and bytes that are not UTF-8: every

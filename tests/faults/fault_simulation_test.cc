@@ -76,11 +76,18 @@ std::string Show(const std::vector<Fault>& faults, const std::vector<FaultOutcom
 
 TEST(FaultName, ReadsWhatItWrites) {
   const std::vector<Fault> faults = {
-      {"A", 0, 0}, {"a b", 1, 0}, {"x/0", 1, 12}, {"", 0, 0}, {"n@1", 1, 4294967295u}};
+      {"A", 0, 0},      {"a b", 1, 0},  {"x/0", 1, 12}, {"", 0, 0},     {"n@1", 1, 4294967295u},
+      {"A\377B", 0, 0}, {"x\\y", 1, 2}, {"'q'", 0, 0},  {"n\nl", 1, 0}, {"'", 0, 3}};
   for (const Fault& fault : faults) {
+    EXPECT_EQ(ParseFault(ShownFaultName(fault)), fault) << ShownFaultName(fault);
+    if (fault.signal.starts_with('\'')) continue;
     EXPECT_EQ(ParseFault(FaultName(fault)), fault) << FaultName(fault);
   }
   EXPECT_EQ(FaultName({"A", 1, 3}), "A/1@3");
+  EXPECT_EQ(ShownFaultName({"A", 1, 3}), "A/1@3");
+  EXPECT_EQ(ShownFaultName({"it's", 1, 0}), "it's/1");
+  EXPECT_EQ(ShownFaultName({"A\377B", 0, 0}), "'A\\xffB'/0");
+  EXPECT_EQ(ShownFaultName({"'q'", 1, 2}), "'\\'q\\''/1@2");
 }
 
 TEST(FaultName, RefusesWhatIsNoFault) {
@@ -128,6 +135,42 @@ TEST(FaultList, ReadsOneFaultALineAndNamesTheFirstBadLine) {
   for (const char* past : {"a b/0@2", "a b/0@99999999999999999999999"}) {
     EXPECT_FALSE(ReadFaultList(past, tables, faults, error));
     EXPECT_EQ(error.reason, "no gate of that number in the network") << past;
+  }
+}
+
+// A byte order mark at the start and blanks, tabs or a CR after a fault's
+// digits name nothing and are passed over; a name is read in the quoted form
+// the JSON report writes too. A line that is no fault shows what it read,
+// quoted as messages quote names and lines.
+TEST(FaultList, PassesOverWhatEditorsAddAndShowsWhatItRead) {
+  NetworkTables tables;
+  LoadDescriptionText(tables,
+                      "<input id='a b'/><output id='Y'/>\n<gate type='not'>\n<input id='a b'/>\n"
+                      "<output id='Y'/>\n</gate>\n");
+  const struct {
+    const char* text;
+    std::vector<Fault> faults;
+    const char* reason;
+  } cases[] = {
+      {"\xef\xbb\xbfY/0\n", {{"Y", 0, 0}}, ""},
+      {"Y/1 \t\r\n \t\na b/0@1  \n", {{"Y", 1, 0}, {"a b", 0, 1}}, ""},
+      {"Y/0\r", {{"Y", 0, 0}}, ""},
+      {"'a b'/1\n'a\\x20b'/0@1\n", {{"a b", 1, 0}, {"a b", 0, 1}}, ""},
+      {" Y/0", {}, "no signal ' Y' in the network"},
+      {"\xef\xbb\xbf\xef\xbb\xbfY/0", {}, "no signal '\\xef\\xbb\\xbfY' in the network"},
+      {"Y\xff/1", {}, "no signal 'Y\\xff' in the network"},
+      {"'Y/1", {}, "no signal '\\'Y' in the network"},
+      {"Y/0@1", {}, "gate 1 does not read 'Y'"},
+      {"Y/3 ", {}, "\"Y/3\" is not a fault (NAME/0, NAME/1, NAME/0@GATE or NAME/1@GATE)"},
+  };
+  for (const auto& c : cases) {
+    std::vector<Fault> faults;
+    FaultListError error;
+    EXPECT_EQ(ReadFaultList(c.text, tables, faults, error), *c.reason == '\0') << c.text;
+    EXPECT_EQ(error.reason, c.reason) << c.text;
+    if (*c.reason == '\0') {
+      EXPECT_EQ(faults, c.faults) << c.text;
+    }
   }
 }
 
