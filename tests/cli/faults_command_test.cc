@@ -373,15 +373,19 @@ TEST_F(FaultsCommand, MergeWrittenWholeOrNotAtAll) {
 // Ctrl-C or SIGTERM while the faults are simulated: the command ends by the
 // signal, the run never starts, and the report is left empty rather than
 // holding counts of vectors that were not simulated (or an older report).
-// The progress line on a terminal says the simulation is under way; c6288's
-// undetectable faults keep it going over every vector, for a minute and
-// more, so the signal always comes while it runs.
+// The progress line on a terminal says the simulation is under way. The
+// first input of c6288 is undefined in every vector, so its two faults are
+// never more than possibly detected and keep one group of lanes going over
+// every vector: 200,000 vectors take seconds in the optimised build, while
+// 64 vectors (the most that go by before a progress line or a stop) take
+// well under a second even under the sanitizers.
 TEST(FaultsInterrupt, EndsByTheSignalWithAnEmptyReport) {
   ScratchDir dir;
   WriteFile(dir.File("c6288.bench"),
             ReadFile(GATESIM_EXAMPLES_DIR "/../tests/docs/fixtures/c6288.bench"));
+  WriteFile(dir.File("list"), "G1gat/0\nG1gat/1\n");
   std::string vectors;
-  for (int v = 0; v < 20000; ++v) {
+  for (int v = 0; v < 200000; ++v) {
     vectors += 'x';  // not 0 or 1: every vector goes by parallel faults
     for (int i = 1; i < 32; ++i)
       vectors += static_cast<char>('0' + ((v * 7919 + i * 104729) >> 3) % 2);
@@ -403,8 +407,9 @@ TEST(FaultsInterrupt, EndsByTheSignalWithAnEmptyReport) {
       ::close(terminal);
       ::close(terminal_end);
       if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
-      const char* args[] = {"gatesim", "-q", "--stats", "--import", "c6288.bench", "--faults",
-                            "r.json",  "-o", "o.txt",   "-r",       "v.vec",       nullptr};
+      const char* args[] = {"gatesim",      "-q",   "--stats",  "--import", "c6288.bench",
+                            "--fault-list", "list", "--faults", "r.json",   "-o",
+                            "o.txt",        "-r",   "v.vec",    nullptr};
       ::execv(GATESIM_BINARY, const_cast<char* const*>(args));
       ::_exit(127);
     }
@@ -413,7 +418,7 @@ TEST(FaultsInterrupt, EndsByTheSignalWithAnEmptyReport) {
     auto read_screen = [&](int milliseconds) {
       return testing::ReadTerminal(terminal, screen, milliseconds);
     };
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = testing::DeadlineIn(20);
     while (screen.find("vectors/s") == std::string::npos &&
            std::chrono::steady_clock::now() < deadline) {
       read_screen(100);
@@ -422,7 +427,7 @@ TEST(FaultsInterrupt, EndsByTheSignalWithAnEmptyReport) {
     ::kill(child, signal);
     int status = 0;
     bool ended = false;
-    const auto end_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto end_deadline = testing::DeadlineIn(20);
     while (!(ended = ::waitpid(child, &status, WNOHANG) == child) &&
            std::chrono::steady_clock::now() < end_deadline) {
       if (!read_screen(50)) ::usleep(10000);  // the terminal is closed before the end
@@ -434,8 +439,10 @@ TEST(FaultsInterrupt, EndsByTheSignalWithAnEmptyReport) {
     while (read_screen(0)) {
     }
     ::close(terminal);
-    ASSERT_TRUE(under_way) << "no progress line within 20 s: " << screen;
-    ASSERT_TRUE(ended) << "gatesim did not end within 20 s of the signal";
+    ASSERT_TRUE(under_way) << "no progress line within " << 20 * testing::kSlowBuild
+                           << " s: " << screen;
+    ASSERT_TRUE(ended) << "gatesim did not end within " << 20 * testing::kSlowBuild
+                       << " s of the signal";
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
     EXPECT_NE(screen.find("gatesim: interrupted"), std::string::npos) << screen;
     EXPECT_EQ(screen.find("faults over"), std::string::npos) << screen;
