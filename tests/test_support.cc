@@ -78,6 +78,7 @@ int SystemWithin(const std::string& command, int seconds) {
   std::string quoted = "'";
   for (char c : command) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
   quoted += "'";
+  seconds *= kSlowBuild;
   const std::string bounded = "timeout -k 5 " + std::to_string(seconds) + " /bin/sh -c " + quoted;
   const int raw = std::system(bounded.c_str());
   if (WIFEXITED(raw) && WEXITSTATUS(raw) == 124) {

@@ -3,12 +3,35 @@
 // whole-table comparison readable when it fails.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <thread>
 
 #include "network/network_tables.h"
 
 namespace gatesim::testing {
+
+// How many times longer the same work may take in this build than in the
+// optimised one: the sanitizers make gatesim 10 to 20 times slower. Every
+// bound a test puts on wall-clock time (a wait for a process, a line, a
+// file) is multiplied by it, so that it holds on a busy machine under the
+// sanitizers too.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr int kSlowBuild = 10;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr int kSlowBuild = 10;
+#else
+inline constexpr int kSlowBuild = 1;
+#endif
+#else
+inline constexpr int kSlowBuild = 1;
+#endif
+
+// The moment `seconds` of the optimised build from now, in this build.
+inline std::chrono::steady_clock::time_point DeadlineIn(int seconds) {
+  return std::chrono::steady_clock::now() + std::chrono::seconds(seconds * kSlowBuild);
+}
 
 class ScratchDir {
  public:
@@ -44,9 +67,9 @@ class FifoWriter {
 };
 
 // Runs `command` with /bin/sh as std::system() does, but ends it (and every
-// process it started) after `seconds`: the result is then the status of a
-// command that exited with 124, and a line on standard error names the
-// command that did not finish.
+// process it started) after `seconds` (times kSlowBuild): the result is then
+// the status of a command that exited with 124, and a line on standard
+// error names the command that did not finish.
 int SystemWithin(const std::string& command, int seconds = 20);
 
 // "S{A=-1 B=0} I[A B] O[Y] G[{A:in typ:and}]"; a name in quotes when it

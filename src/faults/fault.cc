@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "io/quoting.h"
+
 namespace gatesim {
 
 std::string FaultName(const Fault& fault) {
@@ -9,6 +11,14 @@ std::string FaultName(const Fault& fault) {
   name += fault.stuck == 1 ? "/1" : "/0";
   if (fault.gate != 0) name += "@" + std::to_string(fault.gate);
   return name;
+}
+
+std::string ShownFaultName(const Fault& fault) {
+  const std::string& name = fault.signal;
+  if (!name.starts_with('\'') && EscapeText(name) == name) return FaultName(fault);
+  Fault shown = fault;
+  shown.signal = "'" + EscapeText(name, '\'') + "'";
+  return FaultName(shown);
 }
 
 std::optional<Fault> ParseFault(std::string_view text) {
@@ -26,7 +36,10 @@ std::optional<Fault> ParseFault(std::string_view text) {
   }
   if (rest[0] != '0' && rest[0] != '1') return std::nullopt;
   fault.stuck = rest[0] - '0';
-  fault.signal = std::string(text.substr(0, slash));
+  const std::string_view name = text.substr(0, slash);
+  std::optional<std::string> unquoted;
+  if (name.starts_with('\'')) unquoted = UnquoteText(name, '\'');
+  fault.signal = unquoted ? std::move(*unquoted) : std::string(name);
   return fault;
 }
 

@@ -33,8 +33,8 @@ std::vector<std::size_t> EquivalentFaults(const NetworkTables& tables,
 // The faults of FullFaultList() that are first of their class.
 std::vector<Fault> CollapsedFaultList(const NetworkTables& tables);
 
-// Empty when `fault` names a site of the tables, else why not ("no signal
-// named so", say).
+// Empty when `fault` names a site of the tables, else why not, naming the
+// signal as messages do ("no signal 'Q' in the network").
 std::string FaultSiteProblem(const NetworkTables& tables, const Fault& fault);
 
 struct FaultListError {
@@ -42,9 +42,12 @@ struct FaultListError {
   std::string reason;
 };
 
-// One fault per line ("\n" or "\r\n" ends a line; empty lines are passed
-// over; nothing else is trimmed, since names may hold blanks). Returns false
-// at the first line that is no fault of the tables, with `error` set.
+// One fault per line, in the forms ParseFault() reads (fault.h): "\n" ends a
+// line; a UTF-8 byte order mark at the start, and blanks, tabs and CRs at a
+// line's end (after the fault's digits) are passed over, and so are lines
+// left empty; nothing else is trimmed, since names may hold blanks. Returns
+// false at the first line that is no fault of the tables, with `error` set
+// (the reason names the line or the signal, quoted as messages quote them).
 bool ReadFaultList(std::string_view text, const NetworkTables& tables, std::vector<Fault>& faults,
                    FaultListError& error);
 

@@ -78,7 +78,9 @@ std::string FaultReportJson(const FaultReport& report) {
   text += ",\n \"list\": [";
   for (std::size_t f = 0; f < report.faults.size(); ++f) {
     Json entry = Json::object();
-    entry["fault"] = FaultName(report.faults[f]);
+    // Escaped rather than replaced: names that differ only in bytes that are
+    // not UTF-8 stay apart, and a fault list reads them back.
+    entry["fault"] = ShownFaultName(report.faults[f]);
     entry["status"] = StatusName(report.outcomes[f].status);
     if (report.outcomes[f].status != FaultStatus::kUndetected) {
       entry["vector"] = report.outcomes[f].vector;

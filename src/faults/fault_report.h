@@ -2,7 +2,10 @@
 // shows both). A caller may rely on: the counts add up (total = detected +
 // possibly detected + undetected), coverage is detected / total (0 for an
 // empty list), the list keeps the order of the faults given, and an
-// undetected fault shows its name and status only.
+// undetected fault shows its name and status only. The JSON names a fault
+// as ShownFaultName() does (fault.h), so that distinct faults stay distinct
+// and a fault list reads them back; the text shows the name's bytes as they
+// are.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
-// Serial injection: the literal evaluation (passes in list order on the
-// tables, as simulation/evaluation.h does them) with one fault forced, one
-// vector after another. Slow and plain on purpose: it is what the fast
+// Serial injection: the literal evaluation itself (simulation/evaluation.h,
+// passes in list order on the tables) with the fault as its forced signal,
+// one vector after another. Slow and plain on purpose: it is what the fast
 // fault simulator is checked against.
 #pragma once
 

@@ -98,6 +98,37 @@ std::size_t ShownLength(std::string_view text) {
   return IsContinuation(static_cast<unsigned char>(text[cut])) ? kShownLineBytes : cut;
 }
 
+// The byte a one-letter escape stands for, or -1.
+int EscapedByte(char letter) {
+  switch (letter) {
+    case 'a':
+      return '\a';
+    case 'b':
+      return '\b';
+    case 't':
+      return '\t';
+    case 'n':
+      return '\n';
+    case 'v':
+      return '\v';
+    case 'f':
+      return '\f';
+    case 'r':
+      return '\r';
+    case '\\':
+      return '\\';
+    default:
+      return -1;
+  }
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 }  // namespace
 
 std::string EscapeText(std::string_view text, char quote) {
@@ -152,6 +183,34 @@ std::string QuoteFileName(std::string_view name) {
   std::string quoted = "'";
   for (char c : name) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return quoted + "'";
+}
+
+std::optional<std::string> UnquoteText(std::string_view quoted, char quote) {
+  if (quoted.size() < 2 || quoted.front() != quote || quoted.back() != quote) return std::nullopt;
+  const std::string_view inside = quoted.substr(1, quoted.size() - 2);
+  std::string text;
+  for (std::size_t i = 0; i < inside.size(); ++i) {
+    if (inside[i] == quote) return std::nullopt;
+    if (inside[i] != '\\') {
+      text += inside[i];
+      continue;
+    }
+    if (++i == inside.size()) return std::nullopt;
+    if (inside[i] == quote) {
+      text += quote;
+    } else if (inside[i] == 'x') {
+      if (i + 2 >= inside.size()) return std::nullopt;
+      const int high = HexDigit(inside[i + 1]), low = HexDigit(inside[i + 2]);
+      if (high < 0 || low < 0) return std::nullopt;
+      text += static_cast<char>(high * 16 + low);
+      i += 2;
+    } else if (const int byte = EscapedByte(inside[i]); byte >= 0) {
+      text += static_cast<char>(byte);
+    } else {
+      return std::nullopt;
+    }
+  }
+  return text;
 }
 
 std::string QuoteName(std::string_view name) { return QuoteCut(name, '\''); }

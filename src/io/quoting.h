@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,13 @@ std::string EscapeText(std::string_view text, char quote = '\0');
 // than kShownLineBytes shows its first bytes (no UTF-8 character split),
 // then the mark `... (N bytes)` after the closing quote: '0101'... (200 bytes).
 std::string QuoteCut(std::string_view text, char quote);
+
+// Reads back `text` escaped (EscapeText) between two `quote` characters,
+// whole (no cut): 'A\xffB' gives A, the byte FF, B. Nothing when `quoted`
+// does not start and end with `quote`, holds `quote` unescaped, or holds a
+// backslash that starts none of the escapes EscapeText writes. Bytes
+// EscapeText would have escaped may also stand as themselves.
+std::optional<std::string> UnquoteText(std::string_view quoted, char quote);
 
 // QuoteCut with single quotes: signal names, gate types, single characters
 // ('Y', '\x1b[1mY'). A name that swallowed text up to a far "'" is cut.

@@ -1,6 +1,7 @@
 // Runs the built `gatesim` through the shell, inside a scratch folder, and
 // collects its exit status and both output streams. Every run is bounded: a
-// run that hangs is ended after a minute and shows as status -1.
+// run that hangs is ended after a minute (kSlowBuild minutes under the
+// sanitizers) and shows as status -1.
 #pragma once
 
 #include <string>

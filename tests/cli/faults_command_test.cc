@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -93,7 +94,7 @@ TEST_F(FaultsCommand, RefusedBeforeAnythingIsWritten) {
     const char* message;
   } cases[] = {
       {"-l P --fault-list bad --faults r.json -o out.txt -r v.txt", 1,
-       "gatesim: bad:2: no signal of that name in the network\n"},
+       "gatesim: bad:2: no signal 'Q' in the network\n"},
       {"-l P --faults nowhere/r.json -o out.txt -r v.txt", 1,
        "gatesim: nowhere/r.json: No such file or directory\n"},
       {"-l P --faults r.json -o out.txt -r missing.txt", 1,
@@ -138,6 +139,63 @@ TEST_F(FaultsCommand, RefusedBeforeAnythingIsWritten) {
     EXPECT_EQ(ReadFile(dir_.File("v.txt")), kVectors) << c.args;
     EXPECT_FALSE(FileExists(dir_.File("r.json"))) << c.args;
   }
+}
+
+// The report's rule: "vector" names the first detecting vector, or for a
+// fault only possibly detected the first that possibly detects it, and is
+// left out for an undetected fault. "1xx" leaves Y undefined: faults that
+// define it are possibly detected there and stay so; "110" detects others.
+TEST_F(FaultsCommand, VectorIsLeftOutOnlyForUndetectedFaults) {
+  WriteFile(dir_.File("w.txt"), "1xx\n110");
+  const Outcome run = Gatesim(dir_, "-q -l P --faults r.json -o out.txt -r w.txt");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto report = nlohmann::json::parse(ReadFile(dir_.File("r.json")));
+  std::vector<std::string> entries;
+  for (const auto& entry : report["list"]) entries.push_back(entry.dump());
+  EXPECT_EQ(entries, (std::vector<std::string>{
+                         R"({"fault":"A/0","status":"detected","vector":2})",
+                         R"({"fault":"A/1","status":"undetected"})",
+                         R"({"fault":"B/0","status":"detected","vector":2})",
+                         R"({"fault":"B/1","status":"possibly detected","vector":1})",
+                         R"({"fault":"M/0","status":"detected","vector":2})",
+                         R"({"fault":"M/1","status":"possibly detected","vector":1})",
+                         R"({"fault":"Y/0","status":"possibly detected","vector":1})",
+                         R"({"fault":"Y/1","status":"detected","vector":2})",
+                     }));
+}
+
+// Names that differ only in a byte that is not UTF-8 stay two faults in the
+// JSON report, and the names as it shows them, written into a fault list,
+// select exactly those faults again, graded as before.
+TEST_F(FaultsCommand, JsonNamesGoBackIntoAFaultList) {
+  WriteFile(dir_.File("odd"),
+            "<output id='Y'/>\n<gate type='and'>\n<input id='g\xffh'/>\n<input id='g\xfeh'/>\n"
+            "<input id='x\\y'/>\n<output id='Y'/>\n</gate>\n");
+  ASSERT_EQ(Gatesim(dir_, "-q -l odd --exhaustive-vectors odd.vec").status, 0);
+  ASSERT_EQ(Gatesim(dir_, "-q -l odd --faults full.json -o o.txt -r odd.vec").status, 0);
+  const auto full = nlohmann::json::parse(ReadFile(dir_.File("full.json")));
+  std::map<std::string, std::string> graded;  // fault as shown: its entry
+  std::string list;
+  for (const auto& entry : full["list"]) {
+    const std::string fault = entry["fault"];
+    EXPECT_TRUE(graded.emplace(fault, entry.dump()).second) << fault << " is shown twice";
+    if (fault.find("\\x") != std::string::npos) list = fault + "\n" + list;
+  }
+  EXPECT_EQ(graded.count("'g\\xffh'/0"), 1u);
+  EXPECT_EQ(graded.count("'g\\xfeh'/1"), 1u);
+  EXPECT_EQ(graded.count("'x\\\\y'/0"), 1u);
+  WriteFile(dir_.File("list"), list);
+  const Outcome listed =
+      Gatesim(dir_, "-q -l odd --fault-list list --faults l.json -o o.txt -r odd.vec");
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  const auto again = nlohmann::json::parse(ReadFile(dir_.File("l.json")));
+  std::string shown;
+  for (const auto& entry : again["list"]) {
+    shown += std::string(entry["fault"]) + "\n";
+    EXPECT_EQ(entry.dump(), graded[entry["fault"]]);
+  }
+  EXPECT_EQ(shown, list);
+  EXPECT_EQ(again["faults"]["total"], 4);
 }
 
 // Names with blanks, quotes, '/', '@' and bytes that are not UTF-8: every
@@ -315,15 +373,19 @@ TEST_F(FaultsCommand, MergeWrittenWholeOrNotAtAll) {
 // Ctrl-C or SIGTERM while the faults are simulated: the command ends by the
 // signal, the run never starts, and the report is left empty rather than
 // holding counts of vectors that were not simulated (or an older report).
-// The progress line on a terminal says the simulation is under way; c6288's
-// undetectable faults keep it going over every vector, for a minute and
-// more, so the signal always comes while it runs.
+// The progress line on a terminal says the simulation is under way. The
+// first input of c6288 is undefined in every vector, so its two faults are
+// never more than possibly detected and keep one group of lanes going over
+// every vector: 200,000 vectors take seconds in the optimised build, while
+// 64 vectors (the most that go by before a progress line or a stop) take
+// well under a second even under the sanitizers.
 TEST(FaultsInterrupt, EndsByTheSignalWithAnEmptyReport) {
   ScratchDir dir;
   WriteFile(dir.File("c6288.bench"),
             ReadFile(GATESIM_EXAMPLES_DIR "/../tests/docs/fixtures/c6288.bench"));
+  WriteFile(dir.File("list"), "G1gat/0\nG1gat/1\n");
   std::string vectors;
-  for (int v = 0; v < 20000; ++v) {
+  for (int v = 0; v < 200000; ++v) {
     vectors += 'x';  // not 0 or 1: every vector goes by parallel faults
     for (int i = 1; i < 32; ++i)
       vectors += static_cast<char>('0' + ((v * 7919 + i * 104729) >> 3) % 2);
@@ -345,8 +407,9 @@ TEST(FaultsInterrupt, EndsByTheSignalWithAnEmptyReport) {
       ::close(terminal);
       ::close(terminal_end);
       if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
-      const char* args[] = {"gatesim", "-q", "--stats", "--import", "c6288.bench", "--faults",
-                            "r.json",  "-o", "o.txt",   "-r",       "v.vec",       nullptr};
+      const char* args[] = {"gatesim",      "-q",   "--stats",  "--import", "c6288.bench",
+                            "--fault-list", "list", "--faults", "r.json",   "-o",
+                            "o.txt",        "-r",   "v.vec",    nullptr};
       ::execv(GATESIM_BINARY, const_cast<char* const*>(args));
       ::_exit(127);
     }
@@ -355,7 +418,7 @@ TEST(FaultsInterrupt, EndsByTheSignalWithAnEmptyReport) {
     auto read_screen = [&](int milliseconds) {
       return testing::ReadTerminal(terminal, screen, milliseconds);
     };
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = testing::DeadlineIn(20);
     while (screen.find("vectors/s") == std::string::npos &&
            std::chrono::steady_clock::now() < deadline) {
       read_screen(100);
@@ -364,7 +427,7 @@ TEST(FaultsInterrupt, EndsByTheSignalWithAnEmptyReport) {
     ::kill(child, signal);
     int status = 0;
     bool ended = false;
-    const auto end_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto end_deadline = testing::DeadlineIn(20);
     while (!(ended = ::waitpid(child, &status, WNOHANG) == child) &&
            std::chrono::steady_clock::now() < end_deadline) {
       if (!read_screen(50)) ::usleep(10000);  // the terminal is closed before the end
@@ -376,8 +439,10 @@ TEST(FaultsInterrupt, EndsByTheSignalWithAnEmptyReport) {
     while (read_screen(0)) {
     }
     ::close(terminal);
-    ASSERT_TRUE(under_way) << "no progress line within 20 s: " << screen;
-    ASSERT_TRUE(ended) << "gatesim did not end within 20 s of the signal";
+    ASSERT_TRUE(under_way) << "no progress line within " << 20 * testing::kSlowBuild
+                           << " s: " << screen;
+    ASSERT_TRUE(ended) << "gatesim did not end within " << 20 * testing::kSlowBuild
+                       << " s of the signal";
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
     EXPECT_NE(screen.find("gatesim: interrupted"), std::string::npos) << screen;
     EXPECT_EQ(screen.find("faults over"), std::string::npos) << screen;

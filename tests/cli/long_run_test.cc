@@ -38,10 +38,11 @@ std::string Vectors() {
   return text;
 }
 
-// Waits up to `seconds` for `done`; false when it never came.
+// Waits up to `seconds` (times kSlowBuild) for `done`; false when it never
+// came.
 template <typename Done>
 bool WaitFor(Done done, int seconds) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  const auto deadline = testing::DeadlineIn(seconds);
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -113,6 +114,56 @@ TEST(LongRun, InterruptLeavesTheLinesAndStepsComputedAndEndsByTheSignal) {
   }
 }
 
+// A signal that was ignored when gatesim started (a command a script runs in
+// the background gets SIGINT ignored, and a user may ignore either) stays
+// ignored during a run: the run waiting on a pipe goes on when it comes and
+// ends normally with every line.
+TEST(LongRun, SignalIgnoredAtTheStartStaysIgnored) {
+  for (int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(strsignal(signal));
+    ScratchDir dir;
+    WriteFile(dir.File("P"), testing::kExampleDescription);
+    WriteFile(dir.File("whole.vec"), "000\n010\n100\n110");
+    ASSERT_EQ(testing::Gatesim(dir, "-q -l P -o whole.txt -r whole.vec").status, 0);
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      std::signal(signal, SIG_IGN);  // kept across exec
+      ::dup2(ends[0], STDIN_FILENO);
+      ::close(ends[0]);
+      ::close(ends[1]);
+      const int err = ::open(dir.File("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      ::dup2(err, STDERR_FILENO);
+      if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
+      const char* args[] = {"gatesim", "-q", "-l", "P", "-o", "o.txt", "-r", "-", nullptr};
+      ::execv(GATESIM_BINARY, const_cast<char* const*>(args));
+      ::_exit(127);
+    }
+    ::close(ends[0]);
+    // The first lines are out and the run waits for more: its guard is in
+    // place when the signal comes.
+    ASSERT_EQ(::write(ends[1], "000\n010\n", 8), 8);
+    const bool running =
+        WaitFor([&] { return std::ranges::count(ReadFile(dir.File("o.txt")), '\n') == 2; }, 20);
+    ::kill(child, signal);
+    EXPECT_EQ(::write(ends[1], "100\n110", 7), 7);
+    ::close(ends[1]);
+    int status = 0;
+    const bool ended = WaitFor([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 20);
+    if (!ended) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+    }
+    ASSERT_TRUE(running) << "the first lines never reached o.txt";
+    ASSERT_TRUE(ended) << "gatesim did not end after its input";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(ReadFile(dir.File("err")), "");
+    EXPECT_EQ(ReadFile(dir.File("o.txt")), ReadFile(dir.File("whole.txt")));
+  }
+}
+
 // Vectors that arrive one by one, 50 ms apart, on standard input, with
 // standard error a terminal: the progress line comes once the run has lasted
 // about a second, on the observed path (--vcd) and on the compiled engine
@@ -150,7 +201,7 @@ TEST(LongRun, SlowVectorsShowProgressOnEveryPath) {
       return testing::ReadTerminal(terminal, screen, milliseconds);
     };
     int written = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = testing::DeadlineIn(10);
     while (screen.find("vectors/s") == std::string::npos &&
            std::chrono::steady_clock::now() < deadline) {
       ASSERT_EQ(::write(ends[1], "110\n", 4), 4);

@@ -18,7 +18,9 @@
 namespace gatesim {
 namespace {
 
+using testing::DeadlineIn;
 using testing::kExampleDescription;
+using testing::kSlowBuild;
 using testing::ReadFile;
 using testing::ScratchDir;
 using testing::WriteFile;
@@ -48,12 +50,12 @@ Outcome Gatesim(const ScratchDir& dir, const std::vector<std::string>& args) {
     ::_exit(127);
   }
   int raw = 0;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto deadline = DeadlineIn(20);
   while (::waitpid(child, &raw, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() > deadline) {
       ::kill(child, SIGKILL);
       ::waitpid(child, &raw, 0);
-      ADD_FAILURE() << "gatesim did not finish within 20 s";
+      ADD_FAILURE() << "gatesim did not finish within " << 20 * kSlowBuild << " s";
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));

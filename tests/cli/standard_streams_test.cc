@@ -132,8 +132,8 @@ TEST_F(StandardStreams, CopyStopsQuietlyWhenItsReaderGoesAway) {
 
 // Runs gatesim with `args` in `dir`, its standard output a pipe whose
 // reader is gone before it starts and its standard error the file "err";
-// returns its exit status, or -1 when it did not end within 20 s (it is then
-// ended).
+// returns its exit status, or -1 when it did not end within 20 s (times
+// kSlowBuild; it is then ended).
 int RunIntoClosedPipe(const ScratchDir& dir, std::vector<const char*> args) {
   int ends[2];
   if (::pipe(ends) != 0) return -1;
@@ -152,7 +152,7 @@ int RunIntoClosedPipe(const ScratchDir& dir, std::vector<const char*> args) {
   }
   ::close(ends[1]);
   int status = 0;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto deadline = testing::DeadlineIn(20);
   while (::waitpid(child, &status, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() > deadline) {
       ::kill(child, SIGKILL);
@@ -206,19 +206,19 @@ TEST_F(StandardStreams, SlowInputGivesEachLineAsItsVectorArrives) {
       if (fd < 0) return;
       ASSERT_EQ(::write(fd, "110\n", 4), 4);
       std::unique_lock<std::mutex> lock(mutex);
-      wake.wait_for(lock, std::chrono::seconds(30), [&] { return first_line_seen; });
+      wake.wait_until(lock, testing::DeadlineIn(30), [&] { return first_line_seen; });
       ASSERT_EQ(::write(fd, "011\n", 4), 4);
       ::close(fd);
     });
-    std::string command = "cd '" + dir_.path() +
-                          "' && timeout -k 5 30 '" GATESIM_BINARY "' -l P -o - " + observe +
-                          " -r slow.vec";
+    std::string command = "cd '" + dir_.path() + "' && timeout -k 5 " +
+                          std::to_string(30 * testing::kSlowBuild) +
+                          " '" GATESIM_BINARY "' -l P -o - " + observe + " -r slow.vec";
     std::FILE* pipe = ::popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     // The writer holds the second vector back until the first line came or
-    // five seconds passed.
+    // five seconds (times kSlowBuild) passed.
     pollfd ready{::fileno(pipe), POLLIN, 0};
-    const bool line_came = ::poll(&ready, 1, 5000) == 1;
+    const bool line_came = ::poll(&ready, 1, 5000 * testing::kSlowBuild) == 1;
     char first[3] = {};
     if (line_came) {
       EXPECT_EQ(::read(::fileno(pipe), first, 2), 2);
@@ -276,7 +276,7 @@ TEST_F(StandardStreams, ProgressNeverMixesWithOutputLinesOnOneTerminal) {
     ::_exit(127);
   }
   std::string screen;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const auto deadline = testing::DeadlineIn(60);
   for (;;) {
     pollfd ready{terminal, POLLIN, 0};
     if (::poll(&ready, 1, 1000) < 0 || std::chrono::steady_clock::now() > deadline) break;

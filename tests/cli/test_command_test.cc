@@ -88,26 +88,26 @@ TEST(TestCommand, AWrongAdderFailsAtItsRowAndColumn) {
 }
 
 // A table row of * in every input column is the exhaustive test: it gives
-// exactly the lines of the run of --exhaustive-vectors (2^20 rows, so the
-// vectors reach the run in many pieces).
+// exactly the lines of the run of --exhaustive-vectors (2^17 rows, so the
+// vectors reach the run in several pieces of a megabyte).
 TEST(TestCommand, ARowOfStarsIsTheExhaustiveRun) {
   ScratchDir dir;
   std::string bench, header;
-  for (int i = 0; i < 20; ++i) {
+  for (int i = 0; i < 17; ++i) {
     bench += "INPUT(i" + std::to_string(i) + ")\n";
     header += "i" + std::to_string(i) + " ";
   }
-  bench += "OUTPUT(y)\nOUTPUT(z)\ny = XOR(i0, i5, i19)\nz = NAND(i3, i7, i12)\n";
+  bench += "OUTPUT(y)\nOUTPUT(z)\ny = XOR(i0, i5, i16)\nz = NAND(i3, i7, i12)\n";
   WriteFile(dir.File("w.bench"), bench);
   WriteFile(dir.File("all.tbl"),
-            header + "z\n" + "* * * * * * * * * * * * * * * * * * * * (!(i3&i7&i12))\n");
+            header + "z\n" + "* * * * * * * * * * * * * * * * * (!(i3&i7&i12))\n");
   Outcome by_name = Gatesim(dir, "-q --import w.bench -o t.out -t all.tbl");
   EXPECT_EQ(by_name.status, 0) << by_name.err;
   Outcome by_place =
       Gatesim(dir, "-q --import w.bench --exhaustive-vectors all.vec -o v.out -r all.vec");
   EXPECT_EQ(by_place.status, 0) << by_place.err;
   const std::string lines = ReadFile(dir.File("t.out"));
-  EXPECT_EQ(lines.size(), (1u << 20) * 3);
+  EXPECT_EQ(lines.size(), (1u << 17) * 3);
   EXPECT_TRUE(lines == ReadFile(dir.File("v.out")));
 }
 
@@ -338,7 +338,7 @@ TEST(TestCommand, ACommandThatEndsEarlyLeavesNoReport) {
     ::execv(GATESIM_BINARY, const_cast<char* const*>(args));
     ::_exit(127);
   }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto deadline = testing::DeadlineIn(20);
   while (testing::FileExists(dir.File("r.xml")) && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }

@@ -76,11 +76,18 @@ std::string Show(const std::vector<Fault>& faults, const std::vector<FaultOutcom
 
 TEST(FaultName, ReadsWhatItWrites) {
   const std::vector<Fault> faults = {
-      {"A", 0, 0}, {"a b", 1, 0}, {"x/0", 1, 12}, {"", 0, 0}, {"n@1", 1, 4294967295u}};
+      {"A", 0, 0},      {"a b", 1, 0},  {"x/0", 1, 12}, {"", 0, 0},     {"n@1", 1, 4294967295u},
+      {"A\377B", 0, 0}, {"x\\y", 1, 2}, {"'q'", 0, 0},  {"n\nl", 1, 0}, {"'", 0, 3}};
   for (const Fault& fault : faults) {
+    EXPECT_EQ(ParseFault(ShownFaultName(fault)), fault) << ShownFaultName(fault);
+    if (fault.signal.starts_with('\'')) continue;
     EXPECT_EQ(ParseFault(FaultName(fault)), fault) << FaultName(fault);
   }
   EXPECT_EQ(FaultName({"A", 1, 3}), "A/1@3");
+  EXPECT_EQ(ShownFaultName({"A", 1, 3}), "A/1@3");
+  EXPECT_EQ(ShownFaultName({"it's", 1, 0}), "it's/1");
+  EXPECT_EQ(ShownFaultName({"A\377B", 0, 0}), "'A\\xffB'/0");
+  EXPECT_EQ(ShownFaultName({"'q'", 1, 2}), "'\\'q\\''/1@2");
 }
 
 TEST(FaultName, RefusesWhatIsNoFault) {
@@ -131,6 +138,42 @@ TEST(FaultList, ReadsOneFaultALineAndNamesTheFirstBadLine) {
   }
 }
 
+// A byte order mark at the start and blanks, tabs or a CR after a fault's
+// digits name nothing and are passed over; a name is read in the quoted form
+// the JSON report writes too. A line that is no fault shows what it read,
+// quoted as messages quote names and lines.
+TEST(FaultList, PassesOverWhatEditorsAddAndShowsWhatItRead) {
+  NetworkTables tables;
+  LoadDescriptionText(tables,
+                      "<input id='a b'/><output id='Y'/>\n<gate type='not'>\n<input id='a b'/>\n"
+                      "<output id='Y'/>\n</gate>\n");
+  const struct {
+    const char* text;
+    std::vector<Fault> faults;
+    const char* reason;
+  } cases[] = {
+      {"\xef\xbb\xbfY/0\n", {{"Y", 0, 0}}, ""},
+      {"Y/1 \t\r\n \t\na b/0@1  \n", {{"Y", 1, 0}, {"a b", 0, 1}}, ""},
+      {"Y/0\r", {{"Y", 0, 0}}, ""},
+      {"'a b'/1\n'a\\x20b'/0@1\n", {{"a b", 1, 0}, {"a b", 0, 1}}, ""},
+      {" Y/0", {}, "no signal ' Y' in the network"},
+      {"\xef\xbb\xbf\xef\xbb\xbfY/0", {}, "no signal '\\xef\\xbb\\xbfY' in the network"},
+      {"Y\xff/1", {}, "no signal 'Y\\xff' in the network"},
+      {"'Y/1", {}, "no signal '\\'Y' in the network"},
+      {"Y/0@1", {}, "gate 1 does not read 'Y'"},
+      {"Y/3 ", {}, "\"Y/3\" is not a fault (NAME/0, NAME/1, NAME/0@GATE or NAME/1@GATE)"},
+  };
+  for (const auto& c : cases) {
+    std::vector<Fault> faults;
+    FaultListError error;
+    EXPECT_EQ(ReadFaultList(c.text, tables, faults, error), *c.reason == '\0') << c.text;
+    EXPECT_EQ(error.reason, c.reason) << c.text;
+    if (*c.reason == '\0') {
+      EXPECT_EQ(faults, c.faults) << c.text;
+    }
+  }
+}
+
 // In a list of one's own, a fault listed twice is one class, and the
 // not gate's input and output faults are one class too.
 TEST(FaultList, ClassesOfAListGiven) {
@@ -142,18 +185,68 @@ TEST(FaultList, ClassesOfAListGiven) {
   EXPECT_EQ(EquivalentFaults(tables, faults), (std::vector<std::size_t>{0, 1, 0, 1}));
 }
 
+// Outputs that the fault-free copy defines and a faulty copy leaves at -1
+// in a later vector, which no random network reaches on its own. Here the
+// fault-free copy needs a second pass for y (t is set late in the first),
+// which also sets s; with y stuck at the value it gets, a copy stops after
+// the first pass with s undefined, and a later vector that resets t and z
+// (a undefined) finds z's gate ready in the fault-free copy only.
+constexpr const char* kCutShort =
+    "<output id='y'/><output id='z'/>\n"
+    "<gate type='not'>\n<input id='s'/>\n<output id='z'/>\n</gate>\n"
+    "<gate type='and'>\n<input id='t'/>\n<output id='s'/>\n<output id='y'/>\n</gate>\n"
+    "<gate type='not'>\n<input id='a'/>\n<output id='t'/>\n</gate>\n";
+
+// Adds kCutShort to the tables, with a, t and z the first input names (no
+// vector sets s), and their characters at the start of every line.
+void PlantCutShort(Generator& generate, NetworkTables& tables, std::string& vectors) {
+  LoadDescriptionText(tables, kCutShort);
+  NameList inputs = {"a", "t", "z"};
+  for (std::string_view name : tables.InputNames) {
+    if (name != "a" && name != "t" && name != "s" && name != "z") inputs.push_back(name);
+  }
+  tables.InputNames = std::move(inputs);
+  std::string planted;
+  for (std::size_t at = 0; at < vectors.size() || planted.empty();) {
+    planted += "01x"[generate.Below(3)];
+    planted += generate.Chance(80) ? 'x' : "01"[generate.Below(2)];
+    planted += "01x"[generate.Below(3)];
+    const std::size_t end = std::min(vectors.find('\n', at), vectors.size());
+    planted += vectors.substr(at, end + 1 - at);
+    at = end + 1;
+  }
+  vectors = std::move(planted);
+}
+
+// The vectors where a fault on y leaves an output at -1 that the fault-free
+// copy has defined.
+std::uint64_t CutShortVectors(const NetworkTables& tables, const std::string& vectors) {
+  const auto fault_free = RunWithFault(tables, vectors, nullptr);
+  std::uint64_t found = 0;
+  for (const Fault& fault : {Fault{"y", 0, 0}, Fault{"y", 1, 0}}) {
+    const auto faulty = RunWithFault(tables, vectors, &fault);
+    for (std::size_t v = 0; v < faulty.size(); ++v) {
+      for (std::size_t o = 0; o < faulty[v].size(); ++o) {
+        found += fault_free[v][o] != kUndefined && faulty[v][o] == kUndefined;
+      }
+    }
+  }
+  return found;
+}
+
 // The outcomes of the fast simulator are serial injection's, fault by fault,
 // on networks with stale reads, loops, several drivers, undefined characters
 // and values left by earlier runs; the list is repeated past 512 faults so
 // that faults share groups at every lane position. Vectors are read ahead
 // in stretches of 1 to 256, so that a file with an undefined character
-// changes from patterns to parallel faults and back.
+// changes from patterns to parallel faults and back. A quarter of the
+// networks get kCutShort.
 TEST(FaultSimulation, ParallelFaultMatchesSerialInjection) {
   const std::uint64_t cases = EnvironmentNumber("GATESIM_FAULT_CASES", kDefaultCases);
   const std::uint64_t first_seed = EnvironmentNumber("GATESIM_FAULT_SEED", 1);
   RunOptions literal;
   literal.engine = Engine::kLiteral;
-  std::uint64_t detected = 0, possibly = 0, total = 0, by_patterns = 0, mixed = 0;
+  std::uint64_t detected = 0, possibly = 0, total = 0, by_patterns = 0, mixed = 0, cut_short = 0;
   for (std::uint64_t seed = first_seed; seed < first_seed + cases; ++seed) {
     Generator generate(seed);
     NetworkTables tables;
@@ -176,6 +269,11 @@ TEST(FaultSimulation, ParallelFaultMatchesSerialInjection) {
         RunVectorText(tables, vectors, literal);  // values that persist into the next run
         history += "run:\n" + vectors + "\n";
         continue;
+      }
+      if (generate.Chance(25)) {
+        PlantCutShort(generate, tables, vectors);
+        cut_short += CutShortVectors(tables, vectors);
+        history += "with kCutShort: " + Describe(tables) + "\n";
       }
       history += "faults over:\n" + vectors + "\n";
       // The reference's fault-free run is the literal run.
@@ -217,6 +315,7 @@ TEST(FaultSimulation, ParallelFaultMatchesSerialInjection) {
     EXPECT_GT(detected, total / 10);
     EXPECT_GT(possibly, 0u);
     EXPECT_GT(total - detected - possibly, 0u);
+    EXPECT_GT(cut_short, 0u);
   }
 }
 
@@ -323,6 +422,30 @@ TEST(FaultSimulation, DrivenInputNameKeepsTheVectorsValueWhereItsGateWaits) {
   EXPECT_EQ(SerialFaultSimulation(tables, "10", faults), expected);
   const FaultSimulationResult result = Simulate(tables, "10", faults);
   EXPECT_EQ(result.pattern_vectors, 1u);
+  EXPECT_EQ(result.outcomes, expected);
+}
+
+// By patterns, vectors go 64 to a word and 512 to a block: a fault first
+// detected in a later word or block keeps the number of its vector.
+TEST(FaultSimulation, PatternDetectionsPastTheFirstWordKeepTheirVector) {
+  const NetworkTables tables = Load(
+      "<input id='A'/><input id='B'/><output id='Y'/>\n<gate type='and'>\n"
+      "<input id='A'/>\n<input id='B'/>\n<output id='Y'/>\n</gate>\n",
+      {"A", "B"});
+  std::string vectors;
+  for (int v = 1; v <= 1100; ++v) {
+    vectors += v == 100 ? "01" : v == 600 ? "10" : v == 1100 ? "11" : "00";
+    if (v < 1100) vectors += '\n';
+  }
+  const std::vector<Fault> faults = FullFaultList(tables);
+  ASSERT_EQ(faults.size(), 6u);
+  const auto at = [](std::uint64_t vector) { return FaultOutcome{FaultStatus::kDetected, vector}; };
+  // A/0 A/1 B/0 B/1 Y/0 Y/1
+  const std::vector<FaultOutcome> expected = {at(1100), at(100),  at(1100),
+                                              at(600),  at(1100), at(1)};
+  EXPECT_EQ(SerialFaultSimulation(tables, vectors, faults), expected);
+  const FaultSimulationResult result = Simulate(tables, vectors, faults);
+  EXPECT_EQ(result.pattern_vectors, 1100u);
   EXPECT_EQ(result.outcomes, expected);
 }
 

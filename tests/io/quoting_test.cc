@@ -61,6 +61,26 @@ TEST(QuoteName, EscapesWhatDoesNotPrintAndNothingElse) {
   EXPECT_EQ(QuoteName(swallowed + "\n<input id="), "'" + swallowed + "'... (91 bytes)");
 }
 
+// Every byte, in every neighbourhood that matters to an escape, comes back
+// as it went in; what is not a whole quoted text with valid escapes is
+// refused rather than guessed at.
+TEST(UnquoteText, ReadsBackWhatEscapeTextWrote) {
+  for (int byte = 0; byte < 256; ++byte) {
+    for (const std::string& around : {std::string("a"), std::string("\\"), std::string("'")}) {
+      const std::string text = around + static_cast<char>(byte) + "x" + around;
+      EXPECT_EQ(UnquoteText("'" + EscapeText(text, '\'') + "'", '\''), text) << byte;
+    }
+  }
+  EXPECT_EQ(UnquoteText("''", '\''), "");
+  EXPECT_EQ(UnquoteText("'\\xFF\\x41'", '\''),
+            "\xff"
+            "A");
+  for (const char* refused :
+       {"", "'", "a", "'a", "a'", "'a'b'", "'\\'", "'\\q'", "'\\x4'", "'\\xg0'", "\"a\""}) {
+    EXPECT_FALSE(UnquoteText(refused, '\'')) << refused;
+  }
+}
+
 TEST(QuoteLine, CutsALongLineWithAMark) {
   EXPECT_EQ(QuoteLine("1 0 x"), "\"1 0 x\"");
   EXPECT_EQ(QuoteLine("say \"2\"\t"), "\"say \\\"2\\\"\\t\"");

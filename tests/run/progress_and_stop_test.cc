@@ -174,7 +174,7 @@ TEST_P(RunPaths, StopEndsAWaitForInput) {
     ASSERT_EQ(::write(ends[1], vectors.data(), vectors.size()),
               static_cast<ssize_t>(vectors.size()));
     // The lines reach the file before the run waits for more.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = testing::DeadlineIn(10);
     while (std::ranges::count(ReadFile(dir_.File("out")), '\n') < kVectors &&
            std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -182,7 +182,7 @@ TEST_P(RunPaths, StopEndsAWaitForInput) {
     stop = 1;
     // A run that does not see the stop would wait forever: the end of the
     // input releases it after a while, and the test fails.
-    const auto given_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto given_up = testing::DeadlineIn(10);
     while (!returned && std::chrono::steady_clock::now() < given_up) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
