@@ -4,6 +4,7 @@
 #include <numeric>
 #include <optional>
 
+#include "io/line_cursor.h"
 #include "io/quoting.h"
 #include "network/driving_order.h"
 #include "network/gate_types.h"
@@ -197,12 +198,9 @@ bool ReadFaultList(std::string_view text, const NetworkTables& tables, std::vect
   const auto uses = SignalUsesOf(tables);
   // Editors that save with a byte order mark hide it; it names nothing.
   if (text.starts_with("\xef\xbb\xbf")) text.remove_prefix(3);
-  std::size_t line_number = 0;
-  while (!text.empty()) {
-    ++line_number;
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+  LineCursor lines(text);
+  for (std::string_view line; lines.Next(line);) {
+    const std::size_t line_number = lines.number();
     // A fault ends in its digits, so what follows them names nothing: the
     // CR of a CR LF, blanks an editor left.
     line.remove_suffix(line.size() - (line.find_last_not_of(" \t\r") + 1));

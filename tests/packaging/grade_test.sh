@@ -178,8 +178,11 @@ printf '%s\n' "byname/carol|file problem|gatesim: 'byname/carol/Popis site.txt':
 cmp -s expected.txt.errors errors.txt || fail "--table: the file problems' JUnit reports hold $(cat errors.txt)"
 # Mismatches whose outputs are all defined need no --explain, nor do passes.
 if grep -q -- --explain runs.log; then fail "--table: runs took --explain: $(cat runs.log)"; fi
-limit=$((${GRADE_MEMORY:-2048} * 1024))
-[ "${GRADE_MEMORY:-}" != unlimited ] || limit=unlimited
+if [ "${GRADE_MEMORY:-}" = unlimited ]; then
+  limit=unlimited
+else
+  limit=$((${GRADE_MEMORY:-2048} * 1024))
+fi
 if grep -- --report runs.log | grep -qv "^$limit "; then
   fail "--table: runs not limited to $limit KiB: $(cat runs.log)"
 fi
