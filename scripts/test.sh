@@ -10,6 +10,7 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 echo "== format"
 scripts/check_format.sh
+scripts/check_sizes.py
 jobs="$(nproc)"
 for preset in default sanitize; do
   echo "== $preset build"
