@@ -4,7 +4,10 @@
 #     against the same rows written as one row of '*';
 #   - --test-random against a reference with 10^4, 10^6 and 10^7 rows (the
 #     memory stays flat when rows are made and checked a piece at a time);
-#   - a test with and without --explain.
+#   - a test with and without --explain;
+#   - scripts/grade.sh grading three correct copies of the adder against it
+#     over all 2^20 rows (grading costs what the test costs: no --explain
+#     for a submission that passes).
 # With -b BASELINE (another build's gatesim) each figure is also taken for
 # it, in the same run, and the ratio printed.
 #
@@ -100,3 +103,10 @@ for rows in 10000 1000000 10000000; do
 done
 row "--test-all (20 inputs)" -q -l adder10.txt --reference adder10.txt --test-all
 row "--test-all --explain (20 inputs)" -q --explain -l adder10.txt --reference adder10.txt --test-all
+mkdir -p submissions
+for name in alice bob carol; do cp adder10.txt "submissions/$name.txt"; done
+rm -rf grade-results
+/usr/bin/time -o time.txt -f '%e' env GATESIM="$gatesim" "$root/scripts/grade.sh" submissions/ \
+  --reference adder10.txt >/dev/null 2>&1 || true
+grading=$(tail -1 time.txt)
+printf '%-34s %8.2f s   (3 submissions, 2^20 rows each)\n' "grade.sh --reference" "$grading"
