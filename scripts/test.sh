@@ -22,5 +22,8 @@ echo "== package"
 scripts/package.sh build/default
 scripts/install_check.sh build/default/gatesim_*.deb
 echo "== bench build"
-cmake --preset bench >/dev/null
-cmake --build --preset bench -j"$jobs"
+# In the optimised build's folder, over the objects it has already: the
+# benchmarks only need to keep compiling here, not a Release library of
+# their own (their figures come from the bench preset on a quiet machine).
+cmake -S . -B build/default -DGATESIM_BUILD_BENCHMARKS=ON >/dev/null
+cmake --build build/default -j"$jobs" --target gatesim_bench
