@@ -15,11 +15,11 @@ std::string Long(Kind kind) { return ActionOptionName(kind); }
 
 // Each value on its own: its form, and "-" where no stream can stand.
 std::string CheckValue(Action& action) {
-  const ActionSpec& spec = SpecOf(action.kind);
-  if (spec.value == ValueKind::kFile && !spec.takes_stdio && action.file == "-") {
+  const ActionEntry& entry = SpecOf(action.kind);
+  if (entry.value == ValueKind::kFile && !entry.takes_stdio && action.file == "-") {
     return Long(action.kind) + " cannot be '-' (standard input or output)";
   }
-  return spec.parse != nullptr ? spec.parse(action) : std::string();
+  return entry.parse != nullptr ? entry.parse(action) : std::string();
 }
 
 bool Present(const std::vector<Action>& actions, Kind kind) {
@@ -29,10 +29,10 @@ bool Present(const std::vector<Action>& actions, Kind kind) {
 
 // "--run, --test or --test-all": what a setting applies to, the others only
 // when the command has them.
-std::string AppliesTo(const ActionSpec& spec, const std::vector<Action>& actions) {
+std::string AppliesTo(const ActionEntry& entry, const std::vector<Action>& actions) {
   std::vector<std::string> names;
-  for (Kind kind : spec.applies_to) names.push_back(Long(kind));
-  for (Kind kind : spec.also_to) {
+  for (Kind kind : entry.applies_to) names.push_back(Long(kind));
+  for (Kind kind : entry.also_to) {
     if (Present(actions, kind)) names.push_back(Long(kind));
   }
   std::string text;
@@ -42,26 +42,26 @@ std::string AppliesTo(const ActionSpec& spec, const std::vector<Action>& actions
   return text;
 }
 
-bool AppliesToKind(const ActionSpec& spec, Kind kind) {
-  return std::count(spec.applies_to.begin(), spec.applies_to.end(), kind) +
-             std::count(spec.also_to.begin(), spec.also_to.end(), kind) >
+bool AppliesToKind(const ActionEntry& entry, Kind kind) {
+  return std::count(entry.applies_to.begin(), entry.applies_to.end(), kind) +
+             std::count(entry.also_to.begin(), entry.also_to.end(), kind) >
          0;
 }
 
 // A setting that stands after the last action it applies to, such as
 // "--output o.txt stands after the last --run and applies to no run".
 std::string CheckSettingsApply(const std::vector<Action>& actions) {
-  for (const ActionSpec& spec : ActionTable()) {
-    if (!spec.setting) continue;
+  for (const ActionEntry& entry : ActionTable()) {
+    if (!entry.setting) continue;
     auto last_use = std::find_if(actions.rbegin(), actions.rend(),
-                                 [&](const Action& a) { return AppliesToKind(spec, a.kind); });
+                                 [&](const Action& a) { return AppliesToKind(entry, a.kind); });
     auto after = std::find_if(actions.rbegin(), last_use,
-                              [&](const Action& a) { return a.kind == spec.kind; });
+                              [&](const Action& a) { return a.kind == entry.kind; });
     if (after == last_use) continue;
-    const bool file = spec.value == ValueKind::kFile;
-    return Long(spec.kind) + " " + (file ? QuoteFileName(after->file) : QuoteName(after->file)) +
-           " stands after the last " + AppliesTo(spec, actions) + " and applies to " +
-           spec.applies_to_none;
+    const bool file = entry.value == ValueKind::kFile;
+    return Long(entry.kind) + " " + (file ? QuoteFileName(after->file) : QuoteName(after->file)) +
+           " stands after the last " + AppliesTo(entry, actions) + " and applies to " +
+           entry.applies_to_none;
   }
   return {};
 }

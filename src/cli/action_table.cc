@@ -82,27 +82,27 @@ const std::vector<Kind> kTests = {Kind::kTest, Kind::kTestAll, Kind::kTestRandom
 // A row of the table: an action that is no setting, reads no file of its
 // own and takes its value as it is, until the calls after it say more.
 struct Row {
-  ActionSpec spec;
+  ActionEntry entry;
 
   Row(Kind kind, const char* names, ValueKind value, const char* help)
-      : spec{kind, names, value, help} {}
+      : entry{kind, names, value, help} {}
   Row& Setting(std::vector<Kind> to, const char* none, std::vector<Kind> also = {}) {
-    spec.setting = true;
-    spec.applies_to = std::move(to);
-    spec.also_to = std::move(also);
-    spec.applies_to_none = none;
+    entry.setting = true;
+    entry.applies_to = std::move(to);
+    entry.also_to = std::move(also);
+    entry.applies_to_none = none;
     return *this;
   }
   Row& Reads(const char* role) {
-    spec.read_role = role;
+    entry.read_role = role;
     return *this;
   }
   Row& Stdio() {
-    spec.takes_stdio = true;
+    entry.takes_stdio = true;
     return *this;
   }
   Row& Parse(std::string (*parse)(Action&)) {
-    spec.parse = parse;
+    entry.parse = parse;
     return *this;
   }
 };
@@ -212,25 +212,25 @@ std::vector<Row> OtherRows() {
   };
 }
 
-std::vector<ActionSpec> MakeTable() {
-  std::vector<ActionSpec> table;
+std::vector<ActionEntry> MakeTable() {
+  std::vector<ActionEntry> table;
   for (const auto& rows : {RunRows(), TestRows(), OtherRows()}) {
-    for (const Row& row : rows) table.push_back(row.spec);
+    for (const Row& row : rows) table.push_back(row.entry);
   }
   return table;
 }
 
 }  // namespace
 
-const std::vector<ActionSpec>& ActionTable() {
-  static const std::vector<ActionSpec> table = MakeTable();
+const std::vector<ActionEntry>& ActionTable() {
+  static const std::vector<ActionEntry> table = MakeTable();
   return table;
 }
 
-const ActionSpec& SpecOf(Action::Kind kind) {
-  const std::vector<ActionSpec>& table = ActionTable();
+const ActionEntry& SpecOf(Action::Kind kind) {
+  const std::vector<ActionEntry>& table = ActionTable();
   auto found = std::find_if(table.begin(), table.end(),
-                            [kind](const ActionSpec& spec) { return spec.kind == kind; });
+                            [kind](const ActionEntry& entry) { return entry.kind == kind; });
   if (found == table.end()) throw std::logic_error("an action kind without a row in the table");
   return *found;
 }

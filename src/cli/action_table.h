@@ -55,7 +55,7 @@ enum class ValueKind {
   kShard,   // K/N
 };
 
-struct ActionSpec {
+struct ActionEntry {
   Action::Kind kind;
   const char* names;  // "-l,--load": the short name first, if any
   ValueKind value;
@@ -79,8 +79,8 @@ struct ActionSpec {
 };
 
 // Every action and setting, in the order --help lists them.
-const std::vector<ActionSpec>& ActionTable();
-const ActionSpec& SpecOf(Action::Kind kind);
+const std::vector<ActionEntry>& ActionTable();
+const ActionEntry& SpecOf(Action::Kind kind);
 
 // The long option of an action, such as "--test".
 const char* ActionOptionName(Action::Kind kind);

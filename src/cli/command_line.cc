@@ -177,9 +177,10 @@ CLI::Option* AddValueOption(CLI::App& app, const std::string& names, std::vector
   return app.add_option(names, into, help)->type_name(type_name)->allow_extra_args(false);
 }
 
-CLI::Option* DeclareAction(CLI::App& app, const ActionSpec& spec, OptionValues& values) {
-  if (spec.value == ValueKind::kNone) return app.add_flag(spec.names)->description(spec.help);
-  return AddValueOption(app, spec.names, values.values[spec.kind], TypeName(spec.value), spec.help);
+CLI::Option* DeclareAction(CLI::App& app, const ActionEntry& entry, OptionValues& values) {
+  if (entry.value == ValueKind::kNone) return app.add_flag(entry.names)->description(entry.help);
+  return AddValueOption(app, entry.names, values.values[entry.kind], TypeName(entry.value),
+                        entry.help);
 }
 
 // The options that are not actions, each just before the action it sits
@@ -210,9 +211,9 @@ void DeclareOptions(CLI::App& app, CommandLine& command, OptionValues& values) {
   app.set_help_flag("-h,--help", "print this help and exit");
   app.set_version_flag("--version", std::string("gatesim ") + kGatesimVersion,
                        "print the version and exit");
-  for (const ActionSpec& spec : ActionTable()) {
-    DeclareBefore(app, spec.kind, command, values);
-    values.kinds[DeclareAction(app, spec, values)] = spec.kind;
+  for (const ActionEntry& entry : ActionTable()) {
+    DeclareBefore(app, entry.kind, command, values);
+    values.kinds[DeclareAction(app, entry, values)] = entry.kind;
   }
 }
 

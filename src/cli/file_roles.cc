@@ -54,14 +54,14 @@ class RoleWalk {
 
   std::optional<FileError> Take(const Action& action) {
     const bool setting = settings_.Apply(action);
-    const ActionSpec& spec = SpecOf(action.kind);
+    const ActionEntry& entry = SpecOf(action.kind);
     switch (action.kind) {
       case Action::Kind::kRandomVectors:
       case Action::Kind::kExhaustiveVectors:
         return Write({"vector file written", action.file, IdentifyPath(action.file)});
       case Action::Kind::kRun:
       case Action::Kind::kTest:
-        return Run(spec.read_role, action.file);
+        return Run(entry.read_role, action.file);
       case Action::Kind::kTestAll:
       case Action::Kind::kTestRandom:
         return Run("", "");
@@ -72,9 +72,9 @@ class RoleWalk {
         break;
     }
     // A setting reads its file only when it names one (--reference).
-    if (*spec.read_role == '\0' || (setting && action.file.empty())) return std::nullopt;
+    if (*entry.read_role == '\0' || (setting && action.file.empty())) return std::nullopt;
     if (setting && action.kind != Action::Kind::kReference) return std::nullopt;
-    return Read(Reading(spec.read_role, action.file));
+    return Read(Reading(entry.read_role, action.file));
   }
 
   // The report, written after every action: no file read or written
