@@ -3,8 +3,8 @@
 # "Dependencies"), only those not installed yet.
 #   scripts/setup.sh           everything: build, run, test, package
 #   scripts/setup.sh command   only what building and running the command
-#                              gatesim needs (the compiler, cmake and two
-#                              header libraries), for scripts/demo.sh
+#                              gatesim needs (the compiler, cmake, two
+#                              header libraries and the SAT solver), for scripts/demo.sh
 set -euo pipefail
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO=sudo
@@ -12,6 +12,7 @@ COMMAND_PACKAGES=(
   g++ cmake make
   libcli11-dev
   nlohmann-json3-dev
+  libcadical-dev
 )
 REST_PACKAGES=(
   libgtest-dev libgmock-dev

@@ -97,7 +97,8 @@ std::string CheckAgainstSettings(const Action& action, const Settings& settings)
            ": the format is not known from the file name; give --format bench, aiger or blif "
            "before it";
   }
-  const bool made = action.kind == Kind::kTestAll || action.kind == Kind::kTestRandom;
+  const bool made = action.kind == Kind::kTestAll || action.kind == Kind::kTestRandom ||
+                    action.kind == Kind::kProve;
   if (made && settings.reference.empty()) {
     return Long(action.kind) +
            " needs a --reference before it (the network whose outputs are expected)";
@@ -161,11 +162,12 @@ std::string CheckReport(const CommandLine& command, bool report_given, bool form
   }
   if (command.report == "-") return "--report cannot be '-' (standard input or output)";
   // A report of no test would read as one that passed.
-  const bool tested = std::any_of(command.actions.begin(), command.actions.end(),
-                                  [](const Action& action) { return IsTest(action.kind); });
+  const bool tested = std::any_of(
+      command.actions.begin(), command.actions.end(),
+      [](const Action& action) { return IsTest(action.kind) || action.kind == Kind::kProve; });
   if (!command.report.empty() && !tested) {
     return "--report " + QuoteFileName(command.report) +
-           ": the command has no --test, --test-all or --test-random to report on";
+           ": the command has no --test, --test-all, --test-random or --prove to report on";
   }
   return {};
 }

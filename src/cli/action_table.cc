@@ -62,6 +62,10 @@ std::string ParseRowCount(Action& action) {
   return {};
 }
 
+std::string ParseLimit(Action& action) {
+  return ParseWholeNumber(action.file, action.number) ? "" : NotWholeNumber(action, "0");
+}
+
 std::string ParseShard(Action& action) {
   const std::string& text = action.file;
   const std::size_t slash = text.find('/');
@@ -155,7 +159,7 @@ std::vector<Row> TestRows() {
       Row(Kind::kReference, "--reference", ValueKind::kFile,
           "the tests that follow also compare every output with the output of the same name of "
           "the network in FILE ('' turns it off)")
-          .Setting({Kind::kTest}, "no test", {Kind::kTestAll, Kind::kTestRandom})
+          .Setting({Kind::kTest}, "no test", {Kind::kTestAll, Kind::kTestRandom, Kind::kProve})
           .Reads("reference network"),
       Row(Kind::kReferenceFormat, "--reference-format", ValueKind::kName,
           "the format of the --reference after it: description, bench, aiger, blif, or auto (an "
@@ -169,6 +173,19 @@ std::vector<Row> TestRows() {
           "compare with the reference over N random values of the shared primary inputs, drawn "
           "from --seed")
           .Parse(&ParseRowCount),
+      Row(Kind::kProve, "--prove", ValueKind::kNone,
+          "prove that every output of the reference equals the network's on all values of the "
+          "shared primary inputs, or show a counterexample and the gates to suspect; exit "
+          "status 3 when they differ, 4 when undecided"),
+      Row(Kind::kCounterexample, "--counterexample", ValueKind::kFile,
+          "the --prove after it writes its counterexamples to FILE as a test table, every row "
+          "of which differs ('' for none)")
+          .Setting({Kind::kProve}, "no proof"),
+      Row(Kind::kProveLimit, "--prove-limit", ValueKind::kNumber,
+          "the most SAT conflicts the --prove after it spends on one output before it gives up "
+          "as undecided (default 100000)")
+          .Setting({Kind::kProve}, "no proof")
+          .Parse(&ParseLimit),
   };
 }
 

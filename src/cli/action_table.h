@@ -34,6 +34,9 @@ struct Action {
     kReferenceFormat,
     kTestAll,
     kTestRandom,
+    kProve,
+    kCounterexample,
+    kProveLimit,
     kFaults,
     kFaultsFormat,
     kFaultList,
@@ -41,8 +44,8 @@ struct Action {
   };
   Kind kind;
   std::string file;  // the value as given ("" for a flag; "" turns some settings off)
-  // The value parsed: --count, --seed and --test-random take `number`,
-  // --fault-shard `shard`.
+  // The value parsed: --count, --seed, --test-random and --prove-limit take
+  // `number`, --fault-shard `shard`.
   std::uint64_t number = 0;
   FaultShard shard = {};
 };

@@ -20,6 +20,7 @@ namespace {
 
 constexpr int kFileFailure = 1;
 constexpr int kMismatch = 3;
+constexpr int kUndecided = 4;
 
 // Settings only change what later actions do; every other action reads
 // or adds to the tables.
@@ -61,7 +62,9 @@ std::vector<std::string> ReportFiles(const CommandLine& command) {
   std::vector<std::string> files;
   if (!command.report.empty()) files.push_back(command.report);
   for (const Action& action : command.actions) {
-    if (action.kind == Action::Kind::kFaults && !action.file.empty()) files.push_back(action.file);
+    const bool report =
+        action.kind == Action::Kind::kFaults || action.kind == Action::Kind::kCounterexample;
+    if (report && !action.file.empty()) files.push_back(action.file);
   }
   return files;
 }
@@ -77,8 +80,9 @@ bool NamedOtherwise(const CommandLine& command, const std::string& report,
     return true;
   }
   return std::any_of(command.actions.begin(), command.actions.end(), [&](const Action& action) {
-    return action.kind != Action::Kind::kFaults && SpecOf(action.kind).value == ValueKind::kFile &&
-           !action.file.empty() && SameFile(identity, IdentifyPath(action.file));
+    return action.kind != Action::Kind::kFaults && action.kind != Action::Kind::kCounterexample &&
+           SpecOf(action.kind).value == ValueKind::kFile && !action.file.empty() &&
+           SameFile(identity, IdentifyPath(action.file));
   });
 }
 
@@ -138,7 +142,7 @@ int RunCommand(const CommandLine& command, NetworkTables& tables, std::FILE* out
       return ReportFailure(out, err, *error);
     }
   }
-  return session.any_mismatch ? kMismatch : 0;
+  return session.any_mismatch ? kMismatch : session.any_undecided ? kUndecided : 0;
 }
 
 int GatesimMain(int argc, const char* const* argv) {

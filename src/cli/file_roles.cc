@@ -65,6 +65,10 @@ class RoleWalk {
       case Action::Kind::kTestAll:
       case Action::Kind::kTestRandom:
         return Run("", "");
+      case Action::Kind::kProve:
+        if (settings_.counterexample.empty()) return std::nullopt;
+        return Write({"counterexample table", settings_.counterexample,
+                      IdentifyPath(settings_.counterexample)});
       case Action::Kind::kDump:
         // Appending still changes the file.
         return Write({"dump on standard output", std::string(kStandardOutput), streams_.output});

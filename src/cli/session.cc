@@ -121,6 +121,8 @@ FileStatus Session::Carry(const Action& action) {
     case Action::Kind::kTestAll:
     case Action::Kind::kTestRandom:
       return Test(action);
+    case Action::Kind::kProve:
+      return Prove();
     case Action::Kind::kDump:
       return WriteDump();
     default:

@@ -17,6 +17,7 @@
 #include "import/circuit_import.h"
 #include "io/file_error.h"
 #include "network/network_tables.h"
+#include "prove/proof.h"
 #include "run/vector_run.h"
 #include "tables/test_report.h"
 #include "tables/test_table.h"
@@ -38,6 +39,7 @@ struct Session {
   bool show_progress = false;
   bool description_loaded = false;
   bool any_mismatch = false;
+  bool any_undecided = false;                // a proof that reached its limit
   bool out_closed = false;                   // the reader of standard output went away
   bool tables_read_later = true;             // by an action after the current one
   std::unique_ptr<NetworkTables> reference;  // the one in force, loaded on first use
@@ -86,6 +88,13 @@ struct Session {
   FileStatus LoadReference();
   FileStatus CheckReferenceNames(const std::vector<std::string>& inputs, bool both_ways);
   FileStatus CheckSomethingIsCompared(const Action& action, const TestTable& table) const;
+
+  // prove_action.cc
+  FileStatus Prove();
+  void TellExample(const std::string& shown, const TestTable& table, const RowVerdict& verdict,
+                   const prove::CounterexampleRow& cube, std::size_t number);
+  FileStatus TellProof(const std::string& shown, const prove::ProofResult& result);
+  std::vector<std::string> proof_inputs;  // the columns of the proof going on
 };
 
 }  // namespace gatesim

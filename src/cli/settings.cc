@@ -40,6 +40,12 @@ bool Settings::Apply(const Action& action) {
     case Kind::kFaultList:
       fault_selection.fault_list = action.file;
       return true;
+    case Kind::kCounterexample:
+      counterexample = action.file;
+      return true;
+    case Kind::kProveLimit:
+      prove_limit = action.number;
+      return true;
     case Kind::kFaultShard:
       fault_selection.shard = action.shard;
       return true;

@@ -10,6 +10,7 @@
 
 #include "cli/action_table.h"
 #include "faults/fault_run.h"
+#include "prove/proof.h"
 
 namespace gatesim {
 
@@ -27,6 +28,8 @@ struct Settings {
   std::string faults;                                // empty: no fault report
   std::string faults_format = kDefaultFaultsFormat;
   FaultSelection fault_selection;
+  std::string counterexample;  // empty: none written
+  std::uint64_t prove_limit = prove::kDefaultConflictLimit;
 
   // Takes a setting into force; other actions change nothing. True when
   // `action` was a setting.

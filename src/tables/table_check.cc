@@ -44,14 +44,12 @@ std::string ShowGot(const ColumnValue& got, std::size_t width) {
   return bits;
 }
 
-// A name as "NAME=VALUE" can show it: quoted when it holds what would make
-// the pair read otherwise (a blank, '=') or is empty.
+}  // namespace
+
 std::string ShowName(const std::string& name) {
   if (name.empty() || name.find_first_of(" \t=") != std::string::npos) return QuoteName(name);
   return EscapeText(name);
 }
-
-}  // namespace
 
 RowVectors::RowVectors(const TestTable& table, const NameList& inputs) : width_(inputs.size()) {
   const auto positions = Positions(inputs);

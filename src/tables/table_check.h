@@ -119,6 +119,10 @@ struct MismatchText {
 };
 std::vector<MismatchText> MismatchTexts(const TestTable& table, const RowVerdict& verdict);
 
+// A name as "NAME=VALUE" shows it: quoted when it holds what would make the
+// pair read otherwise (a blank, '=') or is empty, else escaped.
+std::string ShowName(const std::string& name);
+
 // The row's input columns as "a=3 b=4 c0=1" (a bus in decimal when known).
 std::string ShowInputs(const TestTable& table, const ConcreteRow& row);
 

@@ -43,6 +43,26 @@ std::string Xml(const std::string& text) {
   return escaped;
 }
 
+void AddProofFields(const ProofEntry& proof, nlohmann::ordered_json& entry) {
+  entry["verdict"] = proof.verdict;
+  entry["message"] = proof.message;
+  nlohmann::ordered_json inputs = nlohmann::ordered_json::array();
+  for (const std::string& name : proof.inputs) inputs.push_back(EscapeText(name));
+  entry["counterexample"] = {{"inputs", std::move(inputs)},
+                             {"rows", proof.rows},
+                             {"outputs", nlohmann::ordered_json::array()}};
+  for (const std::string& name : proof.outputs) {
+    entry["counterexample"]["outputs"].push_back(EscapeText(name));
+  }
+  entry["suspects"] = nlohmann::ordered_json::array();
+  entry["suspect_gates"] = nlohmann::ordered_json::array();
+  for (const ProofEntry::Gate& gate : proof.suspects) {
+    entry["suspects"].push_back(gate.number);
+    entry["suspect_gates"].push_back(
+        {{"gate", gate.number}, {"type", gate.type}, {"output", EscapeText(gate.output)}});
+  }
+}
+
 double Score(std::uint64_t rows, std::uint64_t failed) {
   return rows == 0 ? 1.0 : static_cast<double>(rows - failed) / static_cast<double>(rows);
 }
@@ -55,6 +75,7 @@ double Score(std::uint64_t rows, std::uint64_t failed) {
 std::string TestReport::SuiteName(const std::string& name, const std::string& kind) const {
   const std::string base = kind == "all"      ? name + " --test-all"
                            : kind == "random" ? name + " --test-random"
+                           : kind == "proof"  ? name + " --prove"
                                               : name;
   auto taken = [this](const std::string& candidate) {
     return std::any_of(tests_.begin(), tests_.end(),
@@ -66,7 +87,29 @@ std::string TestReport::SuiteName(const std::string& name, const std::string& ki
 }
 
 void TestReport::BeginTest(const std::string& name, const std::string& kind) {
-  tests_.push_back(Test{name, SuiteName(name, kind), kind, 0, 0, {}, {}, {}});
+  tests_.push_back(Test{name, SuiteName(name, kind), kind, 0, 0, {}, {}, {}, {}});
+}
+
+void TestReport::EndProof(ProofEntry proof) {
+  Test& test = tests_.back();
+  test.rows = 1;
+  test.failed = proof.verdict == "equivalent" ? 0 : 1;
+  test.proof = std::move(proof);
+}
+
+// A proof is one case: a failure when the networks differ (with the
+// example rows' mismatch lines), an error when it could not decide.
+std::string TestReport::ProofCase(const Test& test) const {
+  const ProofEntry& proof = *test.proof;
+  std::string xml = "    <testcase classname=\"" + Xml(test.suite) + "\" name=\"proof\"";
+  if (proof.verdict == "equivalent") return xml + "/>\n";
+  const bool differs = proof.verdict == "differs";
+  xml += std::string(">\n      <") + (differs ? "failure" : "error") + " type=\"" + proof.verdict +
+         "\" message=\"" + Xml(proof.message) + "\">";
+  for (const Case& c : test.cases) {
+    for (const std::string& line : c.lines) xml += Xml(line) + "\n";
+  }
+  return xml + "</" + (differs ? "failure" : "error") + ">\n    </testcase>\n";
 }
 
 void TestReport::AddRow(const TestTable& table, const RowVerdict& verdict) {
@@ -98,20 +141,37 @@ void TestReport::AddRow(const TestTable& table, const RowVerdict& verdict) {
 }
 
 std::string TestReport::JUnitXml() const {
-  std::uint64_t cases = 0, failures = 0;
+  std::uint64_t cases = 0, failures = 0, errors = 0;
+  // Per test: its cases, those that failed, those that could not decide.
+  auto count = [](const Test& test, std::uint64_t& all, std::uint64_t& failed,
+                  std::uint64_t& undecided) {
+    if (test.proof) {
+      all = 1, failed = test.proof->verdict == "differs" ? 1 : 0;
+      undecided = test.proof->verdict == "undecided" ? 1 : 0;
+      return;
+    }
+    all = test.cases.size(), failed = 0, undecided = 0;
+    for (const Case& c : test.cases) failed += c.failed > 0 ? 1 : 0;
+  };
   for (const Test& test : tests_) {
-    cases += test.cases.size();
-    for (const Case& c : test.cases) failures += c.failed > 0 ? 1 : 0;
+    std::uint64_t all = 0, failed = 0, undecided = 0;
+    count(test, all, failed, undecided);
+    cases += all, failures += failed, errors += undecided;
   }
   std::string xml =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"gatesim\" tests=\"" +
-      std::to_string(cases) + "\" failures=\"" + std::to_string(failures) + "\">\n";
+      std::to_string(cases) + "\" failures=\"" + std::to_string(failures) + "\" errors=\"" +
+      std::to_string(errors) + "\">\n";
   for (const Test& test : tests_) {
-    std::uint64_t failed_cases = 0;
-    for (const Case& c : test.cases) failed_cases += c.failed > 0 ? 1 : 0;
-    xml += "  <testsuite name=\"" + Xml(test.suite) + "\" tests=\"" +
-           std::to_string(test.cases.size()) + "\" failures=\"" + std::to_string(failed_cases) +
-           "\" errors=\"0\">\n";
+    std::uint64_t all = 0, failed_cases = 0, undecided = 0;
+    count(test, all, failed_cases, undecided);
+    xml += "  <testsuite name=\"" + Xml(test.suite) + "\" tests=\"" + std::to_string(all) +
+           "\" failures=\"" + std::to_string(failed_cases) + "\" errors=\"" +
+           std::to_string(undecided) + "\">\n";
+    if (test.proof) {
+      xml += ProofCase(test) + "  </testsuite>\n";
+      continue;
+    }
     for (const Case& c : test.cases) {
       const std::string rows = std::to_string(c.rows) + (c.rows == 1 ? " row" : " rows");
       std::string span = c.first_row == c.last_row ? "row " + std::to_string(c.first_row)
@@ -156,15 +216,16 @@ std::string TestReport::Json() const {
       entry["mismatches"] = std::move(mismatches);
       failing.push_back(std::move(entry));
     }
-    tests.push_back(
-        {{"name", test.suite},
-         {"kind", test.kind},
-         {"rows", test.rows},
-         {"passed", test.rows - test.failed},
-         {"failed", test.failed},
-         {"score", Score(test.rows, test.failed)},
-         {"failing_rows", std::move(failing)},
-         {"failing_rows_left_out", test.failed - static_cast<std::uint64_t>(test.failing.size())}});
+    tests.push_back({{"name", test.suite},
+                     {"kind", test.kind},
+                     {"rows", test.rows},
+                     {"passed", test.rows - test.failed},
+                     {"failed", test.failed},
+                     {"score", Score(test.rows, test.failed)},
+                     {"failing_rows", std::move(failing)},
+                     {"failing_rows_left_out",
+                      test.failed - std::min<std::uint64_t>(test.failed, test.failing.size())}});
+    if (test.proof) AddProofFields(*test.proof, tests.back());
   }
   report["format"] = "gatesim test report";
   report["version"] = 1;

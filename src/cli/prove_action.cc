@@ -1,0 +1,166 @@
+// --prove: the library proves or refutes; here what the command says of
+// it, the counterexample table it writes and the report's entry.
+#include <algorithm>
+
+#include "cli/interrupt.h"
+#include "cli/session.h"
+#include "io/quoting.h"
+#include "io/whole_file.h"
+#include "prove/counterexample_table.h"
+#include "prove/cube_shrink.h"
+#include "prove/proof.h"
+#include "tables/network_ports.h"
+
+namespace gatesim {
+namespace {
+
+constexpr std::size_t kSuspectsShown = 3;
+
+std::string Plural(std::uint64_t count, const char* noun) {
+  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
+std::string CubeText(const std::vector<std::string>& inputs, const std::vector<std::int8_t>& row) {
+  std::string text;
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    text += (i == 0 ? "" : " ") + ShowName(inputs[i]) + "=" +
+            (row[i] == prove::kFree ? '*' : static_cast<char>('0' + row[i]));
+  }
+  return text;
+}
+
+std::string SuspectsText(const std::vector<prove::Suspect>& suspects) {
+  std::string text;
+  for (std::size_t i = 0; i < suspects.size() && i < kSuspectsShown; ++i) {
+    text += (i == 0 ? "" : ", ") + std::string("gate ") + std::to_string(suspects[i].gate) + " (" +
+            std::string(GateTypeName(suspects[i].type)) + ", " + QuoteName(suspects[i].output) +
+            ")";
+  }
+  return text;
+}
+
+std::string VerdictText(const prove::ProofResult& result, std::uint64_t limit) {
+  switch (result.verdict) {
+    case prove::Verdict::kEquivalent:
+      return "equivalent: " + Plural(result.outputs, "output") + " equal on every row";
+    case prove::Verdict::kDiffers:
+      return "differs: " +
+             std::to_string(result.outputs - result.proved_equal - result.open.size()) + " of " +
+             Plural(result.outputs, "output") + " differ";
+    case prove::Verdict::kUndecided:
+      break;
+  }
+  return "undecided: output " + QuoteName(result.open.front()) + " needs more than " +
+         std::to_string(limit) + " conflicts (--prove-limit); " +
+         std::to_string(result.proved_equal) + " of " + Plural(result.outputs, "output") +
+         " proved equal";
+}
+
+// The report's entry for a proof.
+ProofEntry MakeEntry(const prove::ProofResult& result, const std::vector<std::string>& inputs,
+                     const std::string& message) {
+  ProofEntry entry;
+  entry.verdict = result.verdict == prove::Verdict::kEquivalent ? "equivalent"
+                  : result.verdict == prove::Verdict::kDiffers  ? "differs"
+                                                                : "undecided";
+  entry.message = message;
+  entry.inputs = inputs;
+  for (const prove::CounterexampleRow& row : result.counterexamples) {
+    std::string values;
+    for (std::int8_t value : row.values) {
+      values += value == prove::kFree ? '*' : static_cast<char>('0' + value);
+    }
+    entry.rows.push_back(std::move(values));
+    entry.outputs.push_back(row.output);
+  }
+  for (const prove::Suspect& suspect : result.suspects) {
+    entry.suspects.push_back(
+        {suspect.gate, std::string(GateTypeName(suspect.type)), suspect.output});
+  }
+  return entry;
+}
+
+}  // namespace
+
+// What the command says of each counterexample's example row, as the
+// engine ran it.
+void Session::TellExample(const std::string& shown, const TestTable& table,
+                          const RowVerdict& verdict, const prove::CounterexampleRow& cube,
+                          std::size_t number) {
+  if (report) report->AddRow(table, verdict);
+  const std::string which = shown + ": counterexample " + std::to_string(number);
+  std::fprintf(err, "%s: every row of (%s) differs in output %s\n", which.c_str(),
+               CubeText(proof_inputs, cube.values).c_str(), QuoteName(cube.output).c_str());
+  for (const NameMismatch& mismatch : verdict.against_reference) {
+    if (mismatch.name != cube.output) continue;
+    auto value = [](int v) { return v < 0 ? std::string("-1") : std::to_string(v); };
+    std::fprintf(err, "%s, row (%s): output %s expected %s (the reference), got %s\n",
+                 which.c_str(), ShowInputs(table, *verdict.row).c_str(),
+                 QuoteName(mismatch.name).c_str(), value(mismatch.expected).c_str(),
+                 value(mismatch.got).c_str());
+  }
+}
+
+// The verdict, the suspects and the counterexample table.
+FileStatus Session::TellProof(const std::string& shown, const prove::ProofResult& result) {
+  const std::string verdict = VerdictText(result, settings.prove_limit);
+  if (result.verdict == prove::Verdict::kDiffers && !result.suspects.empty()) {
+    Tell(shown + ": --prove: gates to suspect, best first: " + SuspectsText(result.suspects));
+  }
+  Tell(shown + ": --prove: " + verdict);
+  if (report) report->EndProof(MakeEntry(result, proof_inputs, verdict));
+  any_mismatch = any_mismatch || result.verdict == prove::Verdict::kDiffers;
+  any_undecided = any_undecided || result.verdict == prove::Verdict::kUndecided;
+  if (result.verdict != prove::Verdict::kDiffers || settings.counterexample.empty()) {
+    return std::nullopt;
+  }
+  std::string problem;
+  std::optional<std::string> text =
+      prove::CounterexampleText(proof_inputs, result.counterexamples, problem);
+  if (!text) return FileError{settings.counterexample, problem};
+  return WriteWholeFile(settings.counterexample, *text, ReportMode(settings.counterexample));
+}
+
+FileStatus Session::Prove() {
+  if (FileStatus error = LoadReference()) return error;
+  proof_inputs = PrimaryInputs(tables);
+  if (FileStatus error = CheckReferenceNames(proof_inputs, true)) return error;
+  if (reference->OutputNames.empty()) {
+    return FileError{settings.reference, "has no outputs, so no output can be compared with it"};
+  }
+  const std::string shown = QuoteFileName(settings.reference);
+  prove::ProofSetup setup;
+  setup.network = &tables;
+  setup.reference = reference.get();
+  setup.inputs = proof_inputs;
+  setup.conflict_limit =
+      static_cast<std::int64_t>(std::min<std::uint64_t>(settings.prove_limit, INT64_MAX));
+  if (report) report->BeginTest(shown, "proof");
+  prove::ProofResult result;
+  std::size_t told = 0;
+  setup.example = [&](const TestTable& table, const RowVerdict& verdict) {
+    TellExample(shown, table, verdict, result.counterexamples[told], told + 1);
+    ++told;
+  };
+  InterruptGuard interruptible;
+  setup.stop = InterruptGuard::Flag();
+  std::optional<prove::ProofError> error = prove::Prove(setup, result);
+  if (result.stopped) return std::nullopt;
+  if (error && error->in_reference) {
+    return FileError{settings.reference,
+                     "--prove cannot cover this network, whose outputs may "
+                     "depend on earlier rows: " +
+                         error->message};
+  }
+  if (error && error->refused) {
+    return FileError{"--prove",
+                     "the network's outputs may depend on earlier rows, which a "
+                     "proof cannot cover: " +
+                         error->message,
+                     true};
+  }
+  if (error) return FileError{shown, error->message, true};
+  return TellProof(shown, result);
+}
+
+}  // namespace gatesim
