@@ -38,7 +38,7 @@ while getopts g:m:s:t: option; do
     m) mutants=$OPTARG ;;
     s) seed=$OPTARG ;;
     t) limit=$OPTARG ;;
-    *) sed -n '2,30p' "$0"; exit 2 ;;
+    *) sed -n '2,31p' "$0"; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -102,13 +102,13 @@ run_cec() {
 }
 
 # "checked mismatched status" of `--test TABLE` on NETWORK against the
-# original; "- - -" when there is no table.
+# original, its messages in LOG; "- - -" when there is no table.
 table_test() {
-  local network=$1 out status=0
+  local network=$1 log=$2 out status=0
   [ -f "$base.tbl" ] || { echo "- - -"; return; }
-  out=$("$gatesim" -q --import "$network" --reference "$original" --test "$base.tbl" 2>&1 </dev/null >/dev/null) ||
+  "$gatesim" -q --import "$network" --reference "$original" --test "$base.tbl" </dev/null >/dev/null 2>"$log" ||
     status=$?
-  out=$(grep -o '[0-9]* rows\? checked, [0-9]* mismatched' <<<"$out" | tail -1)
+  out=$(grep -o '[0-9]* rows\? checked, [0-9]* mismatched' "$log" | tail -1)
   [ -n "$out" ] || out="? rows checked, ? mismatched"
   awk -v s="$status" '{ print $1, $4, s }' <<<"$out"
 }
@@ -126,8 +126,8 @@ prove_case() {
   fi
   # shellcheck disable=SC2046
   python3 - "$results" "$name" "$inputs" "$kind" "$copy" "$changed" "$gatesim_status" \
-    "$gatesim_seconds" "$cec" "$cec_seconds" "$exhaustive" $(table_test "$copy") \
-    $(table_test "$original") "$base" <<'PY'
+    "$gatesim_seconds" "$cec" "$cec_seconds" "$exhaustive" $(table_test "$copy" "$base.test") \
+    $(table_test "$original" "$base.test-original") "$base" <<'PY'
 import json, os, sys
 (results, name, inputs, kind, copy, changed, status, seconds, cec, cec_seconds, exhaustive,
  checked, mismatched, test_status, good_checked, good_mismatched, good_status, base) = sys.argv[1:]
@@ -155,13 +155,20 @@ if verdict == "differs" or os.path.exists(base + ".tbl"):
     if not table_ok:
         notes.append(f"table: {checked} rows, {mismatched} fail on the copy (exit {test_status}), "
                      f"{good_mismatched} on the original (exit {good_status})")
+        if checked == "?" and os.path.exists(base + ".test"):
+            notes.append(open(base + ".test").readline().strip()[:200])
 stars, rows = 0.0, 0
 cex = test.get("counterexample") or {}
 for row in cex.get("rows", []):
     stars += row.count("*") / inputs
     rows += 1
 if verdict == "differs" and os.path.exists(base + ".tbl"):
-    lines = [l.split() for l in open(base + ".tbl") if l.strip() and not l.lstrip().startswith("#")]
+    lines = []
+    for line in open(base + ".tbl"):
+        words = line.split()
+        words = words[:next((i for i, w in enumerate(words) if w.startswith("#")), len(words))]
+        if words:
+            lines.append([w[1:-1] if len(w) > 1 and w[0] == w[-1] == "'" else w for w in words])
     if lines and (lines[0] != cex.get("inputs") or ["".join(r) for r in lines[1:]] != cex.get("rows")):
         notes.append("the table and the report's counterexample differ")
     if lines and len(lines[0]) != inputs:
