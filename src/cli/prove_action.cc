@@ -115,9 +115,8 @@ FileStatus Session::TellProof(const std::string& shown, const prove::ProofResult
     return std::nullopt;
   }
   std::string problem;
-  std::optional<std::string> text =
-      prove::CounterexampleText(proof_inputs, DistinctNames(tables.OutputNames),
-                                result.counterexamples, problem);
+  std::optional<std::string> text = prove::CounterexampleText(
+      proof_inputs, DistinctNames(tables.OutputNames), result.counterexamples, problem);
   if (!text) return FileError{settings.counterexample, problem};
   return WriteWholeFile(settings.counterexample, *text, ReportMode(settings.counterexample));
 }

@@ -112,8 +112,8 @@ void DecideOutputs(Work& work, Sweeper& sweeper) {
       work.differing.emplace_back(i, std::vector<bool>());
     } else if (!pair.net.defined) {
       ++work.result.proved_equal;
-    } else if (sweeper.SimulatedDifference(sweeper.Map(pair.net.value),
-                                           sweeper.Map(pair.ref.value), row)) {
+    } else if (sweeper.SimulatedDifference(sweeper.Map(pair.net.value), sweeper.Map(pair.ref.value),
+                                           row)) {
       work.differing.emplace_back(i, std::move(row));
     } else {
       left.push_back(i);

@@ -192,7 +192,8 @@ bool Sweeper::SimulatedDifference(Literal a, Literal b, std::vector<bool>& row) 
     if (differ == 0) continue;
     const int bit = __builtin_ctzll(differ);
     row.assign(input_count_, false);
-    for (std::uint32_t i = 0; i < input_count_; ++i) row[i] = ((input_words_[w][i] >> bit) & 1U) != 0;
+    for (std::uint32_t i = 0; i < input_count_; ++i)
+      row[i] = ((input_words_[w][i] >> bit) & 1U) != 0;
     return true;
   }
   return false;

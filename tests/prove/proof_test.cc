@@ -37,9 +37,10 @@ std::uint64_t ExhaustiveMismatches(NetworkTables network, NetworkTables referenc
 
 // One gate's type changed in the text of a description, or nothing.
 std::string ChangeOneType(const std::string& text, testing::Generator& random) {
-  static const std::map<std::string, std::string> kOther = {
-      {"type='and'", "type='or'"}, {"type='or'", "type='and'"},
-      {"type='xor'", "type='not'"}, {"type='not'", "type='xor'"}};
+  static const std::map<std::string, std::string> kOther = {{"type='and'", "type='or'"},
+                                                            {"type='or'", "type='and'"},
+                                                            {"type='xor'", "type='not'"},
+                                                            {"type='not'", "type='xor'"}};
   std::vector<std::pair<std::size_t, std::string>> places;
   for (const auto& [from, to] : kOther) {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + 1)) {
@@ -64,7 +65,8 @@ TEST(Proof, AgreesWithExhaustiveComparisonOnRandomNetworks) {
   for (int c = 0; c < 3000; ++c) {
     const std::string description = random.Description();
     NetworkTables reference = Load(description);
-    NetworkTables network = Load(random.Chance(70) ? ChangeOneType(description, random) : description);
+    NetworkTables network =
+        Load(random.Chance(70) ? ChangeOneType(description, random) : description);
     if (random.Chance(20)) random.Disturb(network);
     const std::vector<std::string> inputs = PrimaryInputs(network);
     const std::vector<std::string> outputs = DistinctNames(reference.OutputNames);
@@ -116,9 +118,9 @@ TEST(Proof, CounterexampleFailsEveryRowAndTheChangedGateLeads) {
   ASSERT_FALSE(result.counterexamples.empty());
   // a0 != b0 is the whole difference: a1 and b1 do not matter.
   EXPECT_EQ(result.counterexamples[0].values,
-            (std::vector<std::int8_t>{result.counterexamples[0].values[0],
-                                      static_cast<std::int8_t>(1 - result.counterexamples[0].values[0]),
-                                      -1, -1}));
+            (std::vector<std::int8_t>{
+                result.counterexamples[0].values[0],
+                static_cast<std::int8_t>(1 - result.counterexamples[0].values[0]), -1, -1}));
   const TestTable table = prove::EngineTable(inputs, result.counterexamples, 64, 1);
   TableTest test;
   test.network = &network;
