@@ -52,6 +52,17 @@ std::string ChangeOneType(const std::string& text, testing::Generator& random) {
   return text.substr(0, at) + kOther.at(from) + text.substr(at + from.size());
 }
 
+prove::ProofSetup MakeSetup(NetworkTables& network, NetworkTables& reference,
+                            std::vector<std::string> inputs,
+                            std::int64_t limit = prove::kDefaultConflictLimit) {
+  prove::ProofSetup setup;
+  setup.network = &network;
+  setup.reference = &reference;
+  setup.inputs = std::move(inputs);
+  setup.conflict_limit = limit;
+  return setup;
+}
+
 bool SameInputs(const NetworkTables& a, const NetworkTables& b) {
   std::vector<std::string> x = PrimaryInputs(a), y = PrimaryInputs(b);
   std::sort(x.begin(), x.end());
@@ -78,7 +89,7 @@ TEST(Proof, AgreesWithExhaustiveComparisonOnRandomNetworks) {
       continue;
     }
     const std::uint64_t mismatches = ExhaustiveMismatches(network, reference, inputs);
-    prove::ProofSetup setup{&network, &reference, inputs};
+    prove::ProofSetup setup = MakeSetup(network, reference, inputs);
     prove::ProofResult result;
     std::optional<prove::ProofError> error = prove::Prove(setup, result);
     if (error && error->refused) continue;
@@ -111,7 +122,7 @@ TEST(Proof, CounterexampleFailsEveryRowAndTheChangedGateLeads) {
   NetworkTables network = Load(Adder("or"));
   NetworkTables reference = Load(Adder("and"));
   const std::vector<std::string> inputs = PrimaryInputs(network);
-  prove::ProofSetup setup{&network, &reference, inputs};
+  prove::ProofSetup setup = MakeSetup(network, reference, inputs);
   prove::ProofResult result;
   ASSERT_FALSE(prove::Prove(setup, result));
   ASSERT_EQ(result.verdict, prove::Verdict::kDiffers);
@@ -166,7 +177,7 @@ TEST(Proof, ATinyLimitLeavesItUndecidedTheDefaultProvesIt) {
   for (std::int64_t limit : {std::int64_t{0}, prove::kDefaultConflictLimit}) {
     NetworkTables network = Load(Parity(true));
     NetworkTables reference = Load(Parity(false));
-    prove::ProofSetup setup{&network, &reference, PrimaryInputs(network), limit};
+    prove::ProofSetup setup = MakeSetup(network, reference, PrimaryInputs(network), limit);
     prove::ProofResult result;
     ASSERT_FALSE(prove::Prove(setup, result));
     EXPECT_EQ(result.verdict,
@@ -180,7 +191,7 @@ TEST(Proof, ANetworkWithFeedbackIsRefused) {
       "<gate type='and'><input id='a'/><input id='q'/><output id='n'/></gate>\n"
       "<gate type='not'><input id='n'/><output id='q'/></gate>\n");
   NetworkTables reference = Load(network.GateList.empty() ? "" : Adder("and"));
-  prove::ProofSetup setup{&network, &reference, {"a"}};
+  prove::ProofSetup setup = MakeSetup(network, reference, {"a"});
   prove::ProofResult result;
   std::optional<prove::ProofError> error = prove::Prove(setup, result);
   ASSERT_TRUE(error);
