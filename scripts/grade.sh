@@ -11,7 +11,12 @@
 #   scripts/grade.sh FOLDER EXPECTED VECTORS
 #   scripts/grade.sh FOLDER --table TABLE
 #   scripts/grade.sh FOLDER --reference NETWORK
+#   scripts/grade.sh FOLDER --reference NETWORK --prove
 #
+# With --prove each submission is proved equal to the reference on every
+# value of the inputs they share, or shown a counterexample and the gates to
+# suspect (gatesim --prove); a proof the limit leaves open is "undecided"
+# (gatesim's exit status 4), never a pass.
 # The teacher's part is checked once before any submission runs: the files
 # must be readable, the settings must be valid and apply to the form given,
 # a table must read (gatesim reads it for a network that has every name its
@@ -55,7 +60,8 @@
 # 2048, or "unlimited"), GRADE_EXPLAIN_TIMEOUT, and PARALLEL for options of
 # parallel itself (say -j4).
 #
-# Exit status: 0 every submission passed, 3 some mismatched (and none had a
+# Exit status: 0 every submission passed, 3 some mismatched, 4 (--prove) some
+# undecided and none mismatched (and none had a
 # file problem or error), 1 some had a file problem or error or RESULTS
 # already holds files, 2 usage or a fault in the teacher's files or
 # settings. Interrupted (SIGINT, SIGTERM), it gives no verdicts and ends by
@@ -63,7 +69,7 @@
 set -euo pipefail
 
 usage() {
-  echo "usage: $0 FOLDER EXPECTED VECTORS | FOLDER --table TABLE | FOLDER --reference NETWORK" >&2
+  echo "usage: $0 FOLDER EXPECTED VECTORS | FOLDER --table TABLE | FOLDER --reference NETWORK [--prove]" >&2
   exit 2
 }
 # The teacher's mistake would be every student's: nothing is graded.
@@ -71,6 +77,11 @@ refuse() {
   echo "grade.sh: $*" >&2
   exit 2
 }
+prove=
+if [ "$#" -eq 4 ] && [ "$2" = --reference ] && [ "$4" = --prove ]; then
+  prove=1
+  set -- "$1" "$2" "$3"
+fi
 [ "$#" -eq 3 ] || usage
 folder=$1 mode=vectors expected=$2 vectors=$3
 case $2 in
@@ -99,6 +110,7 @@ check_settings() {
   if [ -n "$random" ]; then
     whole_number "$random" 1 || refuse "GRADE_RANDOM=$random: not a whole number above 0"
     [ "$mode" = reference ] || refuse "GRADE_RANDOM=$random: random values are drawn only with --reference"
+    [ -z "$prove" ] || refuse "GRADE_RANDOM=$random: a proof covers every value; give either GRADE_RANDOM or --prove"
   fi
   if [ -n "$seed" ]; then
     whole_number "$seed" 0 || refuse "GRADE_SEED=$seed: not a whole number from 0 to 18446744073709551615"
@@ -398,7 +410,10 @@ check_teacher() {
   local what=$1 first status
   shift
   set +e
-  "$gatesim" -q -o "$scratch/check.out" "$@" 2>&1 >/dev/null | head -n 1 >"$scratch/check.err"
+  # A proof writes no output lines, and --output would apply to nothing.
+  local out=(-o "$scratch/check.out")
+  [ -z "$prove" ] || out=()
+  "$gatesim" -q "${out[@]}" "$@" 2>&1 >/dev/null | head -n 1 >"$scratch/check.err"
   status=${PIPESTATUS[0]}
   set -e
   case $status in 0 | 3) return 0 ;; esac
@@ -411,7 +426,9 @@ case $mode in
   table) test_args=(--test "$table") ;;
   reference)
     test_args=(--reference-format "$(format_of "$reference")" --reference "$reference")
-    if [ -n "$random" ]; then
+    if [ -n "$prove" ]; then
+      test_args+=(--prove)
+    elif [ -n "$random" ]; then
       test_args+=(--seed "${seed:-1}" --test-random "$random")
     else
       test_args+=(--test-all)
@@ -457,7 +474,7 @@ done
 export GRADE_JOB_GATESIM=$gatesim GRADE_JOB_RESULTS=$results GRADE_JOB_SCRATCH=$scratch
 report=yes
 [ "$mode" != vectors ] || report=
-export GRADE_JOB_MEMORY=$memory GRADE_JOB_REPORT=$report
+export GRADE_JOB_MEMORY=$memory GRADE_JOB_REPORT=$report GRADE_JOB_PROVE=$prove
 # Address space for one run: a network or table that grows without end
 # stops at the limit instead of taking the machine's memory.
 limit_memory() {
@@ -476,7 +493,9 @@ grade_one() {
   network_args "$file"
   [ -z "$GRADE_JOB_REPORT" ] || report=(--report "$GRADE_JOB_RESULTS/$n.xml")
   limit_memory
-  exec "$GRADE_JOB_GATESIM" -q "${network[@]}" -o "$GRADE_JOB_RESULTS/$n.out" "${report[@]}" "$@"
+  local out=(-o "$GRADE_JOB_RESULTS/$n.out")
+  [ -z "$GRADE_JOB_PROVE" ] || out=()
+  exec "$GRADE_JOB_GATESIM" -q "${network[@]}" "${out[@]}" "${report[@]}" "$@"
 }
 # explain_one N FILE ROWS TEST_ARG...: submission N's run once more with
 # --explain, keeping in N.explain what it tells of the rows ROWS (numbers,
@@ -536,6 +555,7 @@ for i in "${!submissions[@]}"; do
   case $status in
     0) verdict=pass ;;
     3) verdict=mismatch ;;
+    4) verdict=undecided ;;
     1) verdict="file problem" ;;
     *) verdict=error reason=${reason:-"stopped (time limit ${timeout} s) or killed"} ;;
   esac
@@ -624,15 +644,29 @@ if [ "$mode" != vectors ]; then
       rows=${BASH_REMATCH[1]} failed=${BASH_REMATCH[2]}
       score=$(awk -v r="$rows" -v f="$failed" 'BEGIN { printf "%.4f", r ? (r - f) / r : 1 }')
       first=$(grep -m 1 ': row [0-9]* (' "$err" || true)
+    elif [ -n "$prove" ]; then
+      score=$([ "$verdict" = pass ] && echo 1.0000 || echo 0.0000)
+      first=$(grep -m 1 ': counterexample 1, row (' "$err" || true)
     fi
     printf '%s,%s,%s,%s\n' "$(csv "$name")" "$(csv "$verdict")" "$score" "$(csv "$first")" \
       >>"$results/grades.csv"
     case $verdict in
-      pass | mismatch) ;;
+      pass | mismatch | undecided) ;;
       *) error_report "$name" "$verdict" "$reason" >"$results/$n.xml" ;;
     esac
     {
       echo "Submission: $name"
+      case $prove$verdict in
+        1pass) echo "Verdict: pass, proved equal to the reference on every row" ;;
+        1mismatch)
+          echo "Verdict: mismatch, the network differs from the reference"
+          echo
+          echo "Where it differs and where to look (the first 20 lines):"
+          head -n 20 "$err"
+          ;;
+        1*) echo "Verdict: $verdict: $reason" ;;
+      esac
+      [ -z "$prove" ] || continue
       case $verdict in
         pass) echo "Verdict: pass, every one of the $rows rows as expected (score $score)" ;;
         mismatch)
@@ -652,10 +686,12 @@ fi
 count() { awk -F'\t' -v verdict="$1" '$2 == verdict' "$results/summary" | wc -l; }
 passed=$(count pass) mismatched=$(count mismatch)
 file_problems=$(count "file problem") errors=$(count error)
+undecided=$(count undecided)
 echo "${#submissions[@]} submissions: $passed passed, $mismatched mismatched," \
-  "$file_problems with a file problem, $errors with an error (details in $results)" >>"$results/summary"
+  "${prove:+$undecided undecided, }$file_problems with a file problem, $errors with an error (details in $results)" >>"$results/summary"
 cat "$results/summary"
 
 if [ $((file_problems + errors)) -gt 0 ]; then exit 1; fi
 if [ "$mismatched" -gt 0 ]; then exit 3; fi
+if [ "$undecided" -gt 0 ]; then exit 4; fi
 exit 0

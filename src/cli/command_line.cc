@@ -87,7 +87,9 @@ Exit status:
   1  a file could not be opened, read, written or imported (later actions
      are not run)
   2  usage error (nothing was run)
-  3  a run did not match its expected outputs (everything else succeeded)
+  3  a run did not match its expected outputs, a test failed or a proof
+     found a difference (everything else succeeded)
+  4  a proof was left undecided by --prove-limit (nothing failed)
 A run interrupted by SIGINT (Ctrl-C) or SIGTERM keeps the whole lines it
 computed and ends by that signal (a shell shows 130 or 143).
 

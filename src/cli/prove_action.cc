@@ -44,9 +44,9 @@ std::string VerdictText(const prove::ProofResult& result, std::uint64_t limit) {
     case prove::Verdict::kEquivalent:
       return "equivalent: " + Plural(result.outputs, "output") + " equal on every row";
     case prove::Verdict::kDiffers:
-      return "differs: " +
-             std::to_string(result.outputs - result.proved_equal - result.open.size()) + " of " +
-             Plural(result.outputs, "output") + " differ";
+      return "differs: " + std::to_string(result.differing) + " of " +
+             Plural(result.outputs, "output") + " differ" +
+             (result.open.empty() ? "" : ", " + std::to_string(result.open.size()) + " undecided");
     case prove::Verdict::kUndecided:
       break;
   }
@@ -115,8 +115,8 @@ FileStatus Session::TellProof(const std::string& shown, const prove::ProofResult
     return std::nullopt;
   }
   std::string problem;
-  std::optional<std::string> text =
-      prove::CounterexampleText(proof_inputs, result.counterexamples, problem);
+  std::optional<std::string> text = prove::CounterexampleText(
+      proof_inputs, DistinctNames(tables.OutputNames), result.counterexamples, problem);
   if (!text) return FileError{settings.counterexample, problem};
   return WriteWholeFile(settings.counterexample, *text, ReportMode(settings.counterexample));
 }

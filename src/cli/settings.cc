@@ -40,18 +40,24 @@ bool Settings::Apply(const Action& action) {
     case Kind::kFaultList:
       fault_selection.fault_list = action.file;
       return true;
-    case Kind::kCounterexample:
-      counterexample = action.file;
-      return true;
-    case Kind::kProveLimit:
-      prove_limit = action.number;
-      return true;
     case Kind::kFaultShard:
       fault_selection.shard = action.shard;
       return true;
     default:
-      return false;
+      return ApplyProofSetting(action);
   }
+}
+
+bool Settings::ApplyProofSetting(const Action& action) {
+  if (action.kind == Action::Kind::kCounterexample) {
+    counterexample = action.file;
+    return true;
+  }
+  if (action.kind == Action::Kind::kProveLimit) {
+    prove_limit = action.number;
+    return true;
+  }
+  return false;
 }
 
 }  // namespace gatesim

@@ -34,6 +34,9 @@ struct Settings {
   // Takes a setting into force; other actions change nothing. True when
   // `action` was a setting.
   bool Apply(const Action& action);
+
+ private:
+  bool ApplyProofSetting(const Action& action);
 };
 
 }  // namespace gatesim

@@ -38,8 +38,15 @@ TableCell Cell(std::int8_t value, TableCell::Kind free_kind) {
 }  // namespace
 
 std::optional<std::string> CounterexampleText(const std::vector<std::string>& inputs,
+                                              const std::vector<std::string>& outputs,
                                               const std::vector<CounterexampleRow>& rows,
                                               std::string& problem) {
+  std::string both, any_value;
+  for (const std::string& name : inputs) {
+    if (std::find(outputs.begin(), outputs.end(), name) == outputs.end()) continue;
+    both += " =" + HeaderWord(name).value_or(name);
+    any_value += " x";
+  }
   std::string text = "# every row differs from the reference";
   std::string header;
   for (const std::string& name : inputs) {
@@ -50,14 +57,14 @@ std::optional<std::string> CounterexampleText(const std::vector<std::string>& in
     }
     header += (header.empty() ? "" : " ") + *word;
   }
-  text += "\n" + header + "\n";
+  text += "\n" + header + both + "\n";
   for (const CounterexampleRow& row : rows) {
     std::string line;
     for (std::int8_t value : row.values) {
       line += line.empty() ? "" : " ";
       line += value == kFree ? '*' : static_cast<char>('0' + value);
     }
-    text += line + "  # output " + QuoteName(row.output) + "\n";
+    text += line + any_value + "  # output " + QuoteName(row.output) + "\n";
   }
   return text;
 }

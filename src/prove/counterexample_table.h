@@ -24,7 +24,10 @@ namespace gatesim::prove {
 
 inline constexpr std::size_t kExpandedFree = 12;
 
+// `outputs`: the network's output names. An input that is also one gets
+// an `=NAME` column of `x` as well, which the reader asks for.
 std::optional<std::string> CounterexampleText(const std::vector<std::string>& inputs,
+                                              const std::vector<std::string>& outputs,
                                               const std::vector<CounterexampleRow>& rows,
                                               std::string& problem);
 

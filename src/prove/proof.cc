@@ -20,7 +20,7 @@ namespace {
 
 // Merging two inner nodes is worth little more than this; the outputs get
 // the caller's limit.
-constexpr std::int64_t kSweepConflicts = 1000;
+constexpr std::int64_t kSweepConflicts = 100;
 constexpr std::size_t kMostCounterexamples = 4;
 constexpr std::uint64_t kSampledRows = 1024;
 constexpr std::size_t kSuspectsKept = 10;
@@ -100,25 +100,40 @@ void BuildGraph(Work& work) {
 
 namespace {
 
-// Each output pair: proved equal, shown different, or left open.
+// Each output pair: proved equal, shown different, or left open. Pairs
+// that the simulation already shows different need no solver; once one
+// pair differs the verdict stands, and the rest get only the sweep's limit.
 void DecideOutputs(Work& work, Sweeper& sweeper) {
+  std::vector<std::size_t> left;
   for (std::size_t i = 0; i < work.outputs.size(); ++i) {
     const OutputPair& pair = work.outputs[i];
+    std::vector<bool> row;
     if (pair.net.defined != pair.ref.defined) {
       work.differing.emplace_back(i, std::vector<bool>());
-      continue;
-    }
-    if (!pair.net.defined) {
+    } else if (!pair.net.defined) {
       ++work.result.proved_equal;
-      continue;
+    } else if (sweeper.SimulatedDifference(sweeper.Map(pair.net.value), sweeper.Map(pair.ref.value),
+                                           row)) {
+      work.differing.emplace_back(i, std::move(row));
+    } else {
+      left.push_back(i);
     }
+  }
+  for (std::size_t i : left) {
+    const OutputPair& pair = work.outputs[i];
+    const std::int64_t limit = work.differing.empty()
+                                   ? work.setup.conflict_limit
+                                   : std::min(work.setup.conflict_limit, kSweepConflicts);
     std::vector<bool> row;
-    const SatResult result = sweeper.Differ(
-        sweeper.Map(pair.net.value), sweeper.Map(pair.ref.value), work.setup.conflict_limit, &row);
+    const SatResult result =
+        sweeper.Differ(sweeper.Map(pair.net.value), sweeper.Map(pair.ref.value), limit, &row);
     if (result == SatResult::kUnsatisfiable) ++work.result.proved_equal;
     if (result == SatResult::kSatisfiable) work.differing.emplace_back(i, std::move(row));
     if (result == SatResult::kUnknown) work.result.open.push_back(pair.name);
   }
+  work.result.differing = work.differing.size();
+  std::sort(work.differing.begin(), work.differing.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
 }
 
 bool Covers(const std::vector<std::int8_t>& wide, const std::vector<std::int8_t>& narrow) {
@@ -162,7 +177,7 @@ void MakeCounterexamples(Work& work, Sweeper& sweeper) {
 // Rows for weighing suspects: the simulated ones, then a word of rows
 // from each counterexample.
 std::vector<std::vector<std::uint64_t>> SuspectRows(Work& work, const Sweeper& sweeper) {
-  constexpr std::size_t kWords = 24;
+  constexpr std::size_t kWords = 8;
   const auto& words = sweeper.input_words();
   std::vector<std::vector<std::uint64_t>> rows(words.begin(),
                                                words.begin() + std::min(kWords, words.size()));

@@ -63,6 +63,7 @@ struct ProofResult {
   Verdict verdict = Verdict::kUndecided;
   std::size_t outputs = 0;        // compared
   std::size_t proved_equal = 0;   // of them
+  std::size_t differing = 0;      // of them
   std::vector<std::string> open;  // outputs the limit left open
   std::vector<CounterexampleRow> counterexamples;
   std::vector<Suspect> suspects;

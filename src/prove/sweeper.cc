@@ -185,20 +185,33 @@ std::vector<bool> Sweeper::RowFromModel() const {
   return row;
 }
 
+bool Sweeper::SimulatedDifference(Literal a, Literal b, std::vector<bool>& row) const {
+  if (NodeOf(a) >= pending_.size() || NodeOf(b) >= pending_.size()) return false;
+  for (std::size_t w = 0; w < words_.size(); ++w) {
+    const std::uint64_t differ = Word(words_[w], a) ^ Word(words_[w], b);
+    if (differ == 0) continue;
+    const int bit = __builtin_ctzll(differ);
+    row.assign(input_count_, false);
+    for (std::uint32_t i = 0; i < input_count_; ++i)
+      row[i] = ((input_words_[w][i] >> bit) & 1U) != 0;
+    return true;
+  }
+  return false;
+}
+
 SatResult Sweeper::Differ(Literal a, Literal b, std::int64_t conflict_limit,
                           std::vector<bool>* row) {
   if (a == b) return SatResult::kUnsatisfiable;
   const int x = Encode(a), y = Encode(b);
-  bool unknown = false;
-  for (const std::vector<int>& assumptions : {std::vector<int>{x, -y}, std::vector<int>{-x, y}}) {
-    const SatResult result = solver_.Solve(assumptions, conflict_limit);
-    if (result == SatResult::kSatisfiable) {
-      if (row != nullptr) *row = RowFromModel();
-      return result;
-    }
-    unknown = unknown || result == SatResult::kUnknown;
-  }
-  return unknown ? SatResult::kUnknown : SatResult::kUnsatisfiable;
+  // One call on "x differs from y" rather than one per direction: a
+  // difference in one direction only would first have to be proved absent
+  // in the other.
+  const int differ = solver_.NewVariable();
+  solver_.AddClause({-differ, x, y});
+  solver_.AddClause({-differ, -x, -y});
+  const SatResult result = solver_.Solve({differ}, conflict_limit);
+  if (result == SatResult::kSatisfiable && row != nullptr) *row = RowFromModel();
+  return result;
 }
 
 }  // namespace gatesim::prove

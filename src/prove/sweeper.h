@@ -41,6 +41,8 @@ class Sweeper {
   SatSolver& solver() { return solver_; }
   Literal InputLiteral(std::uint32_t index) const { return LiteralOf(input_node_[index]); }
   SatResult Differ(Literal a, Literal b, std::int64_t conflict_limit, std::vector<bool>* row);
+  // A simulated row where two swept literals of the sweep differ, if any.
+  bool SimulatedDifference(Literal a, Literal b, std::vector<bool>& row) const;
   // The solver's literal for a swept literal (encoded on first use).
   int Encode(Literal a);
   // The simulated rows: words[w][input index], 64 rows a word.

@@ -140,22 +140,23 @@ void TestReport::AddRow(const TestTable& table, const RowVerdict& verdict) {
   }
 }
 
+// Per test: its cases, those that failed, those that could not decide.
+void TestReport::CountCases(const Test& test, std::uint64_t& all, std::uint64_t& failed,
+                            std::uint64_t& undecided) {
+  if (test.proof) {
+    all = 1, failed = test.proof->verdict == "differs" ? 1 : 0;
+    undecided = test.proof->verdict == "undecided" ? 1 : 0;
+    return;
+  }
+  all = test.cases.size(), failed = 0, undecided = 0;
+  for (const Case& c : test.cases) failed += c.failed > 0 ? 1 : 0;
+}
+
 std::string TestReport::JUnitXml() const {
   std::uint64_t cases = 0, failures = 0, errors = 0;
-  // Per test: its cases, those that failed, those that could not decide.
-  auto count = [](const Test& test, std::uint64_t& all, std::uint64_t& failed,
-                  std::uint64_t& undecided) {
-    if (test.proof) {
-      all = 1, failed = test.proof->verdict == "differs" ? 1 : 0;
-      undecided = test.proof->verdict == "undecided" ? 1 : 0;
-      return;
-    }
-    all = test.cases.size(), failed = 0, undecided = 0;
-    for (const Case& c : test.cases) failed += c.failed > 0 ? 1 : 0;
-  };
   for (const Test& test : tests_) {
     std::uint64_t all = 0, failed = 0, undecided = 0;
-    count(test, all, failed, undecided);
+    CountCases(test, all, failed, undecided);
     cases += all, failures += failed, errors += undecided;
   }
   std::string xml =
@@ -164,7 +165,7 @@ std::string TestReport::JUnitXml() const {
       std::to_string(errors) + "\">\n";
   for (const Test& test : tests_) {
     std::uint64_t all = 0, failed_cases = 0, undecided = 0;
-    count(test, all, failed_cases, undecided);
+    CountCases(test, all, failed_cases, undecided);
     xml += "  <testsuite name=\"" + Xml(test.suite) + "\" tests=\"" + std::to_string(all) +
            "\" failures=\"" + std::to_string(failed_cases) + "\" errors=\"" +
            std::to_string(undecided) + "\">\n";

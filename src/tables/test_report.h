@@ -88,6 +88,8 @@ class TestReport {
     std::optional<ProofEntry> proof;
   };
   std::string ProofCase(const Test& test) const;
+  static void CountCases(const Test& test, std::uint64_t& all, std::uint64_t& failed,
+                         std::uint64_t& undecided);
   std::string SuiteName(const std::string& name, const std::string& kind) const;
 
   std::vector<Test> tests_;

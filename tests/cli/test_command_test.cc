@@ -260,7 +260,8 @@ TEST(TestCommand, HostileTablesAndCommandLinesRunNothing) {
        "gatesim: inputs.tbl: the table has no output column and no --reference is in force: the "
        "test would check nothing"},
       {"-l P -r v.vec --report r.xml", 2,
-       "gatesim: --report r.xml: the command has no --test, --test-all or --test-random to "
+       "gatesim: --report r.xml: the command has no --test, --test-all, --test-random or --prove "
+       "to "
        "report on"},
       {"-l P -t ok.tbl --report ''", 2, "gatesim: --report needs a file name, not ''"},
       // Written whole after the last action, the report would wipe out what
