@@ -169,6 +169,10 @@ if verdict == "differs" and os.path.exists(base + ".tbl"):
         words = words[:next((i for i, w in enumerate(words) if w.startswith("#")), len(words))]
         if words:
             lines.append([w[1:-1] if len(w) > 1 and w[0] == w[-1] == "'" else w for w in words])
+    # `=NAME` columns (inputs that are outputs too) check nothing: leave them out.
+    if lines:
+        kept = [i for i, w in enumerate(lines[0]) if not w.startswith("=")]
+        lines = [[words[i] for i in kept if i < len(words)] for words in lines]
     if lines and (lines[0] != cex.get("inputs") or ["".join(r) for r in lines[1:]] != cex.get("rows")):
         notes.append("the table and the report's counterexample differ")
     if lines and len(lines[0]) != inputs:
