@@ -89,8 +89,8 @@ void Session::TellExample(const std::string& shown, const TestTable& table,
                           std::size_t number) {
   if (report) report->AddRow(table, verdict);
   const std::string which = shown + ": counterexample " + std::to_string(number);
-  std::fprintf(err, "%s: every row of (%s) differs in output %s\n", which.c_str(),
-               CubeText(proof_inputs, cube.values).c_str(), QuoteName(cube.output).c_str());
+  std::fprintf(err, "%s: every row of (%s) differs from the reference\n", which.c_str(),
+               CubeText(proof_inputs, cube.values).c_str());
   for (const NameMismatch& mismatch : verdict.against_reference) {
     if (mismatch.name != cube.output) continue;
     auto value = [](int v) { return v < 0 ? std::string("-1") : std::to_string(v); };

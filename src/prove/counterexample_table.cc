@@ -64,7 +64,7 @@ std::optional<std::string> CounterexampleText(const std::vector<std::string>& in
       line += line.empty() ? "" : " ";
       line += value == kFree ? '*' : static_cast<char>('0' + value);
     }
-    text += line + any_value + "  # output " + QuoteName(row.output) + "\n";
+    text += line + any_value + "  # e.g. output " + QuoteName(row.output) + "\n";
   }
   return text;
 }

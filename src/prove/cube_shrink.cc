@@ -3,7 +3,7 @@
 namespace gatesim::prove {
 namespace {
 
-// Per input index: whether the cone of `a` or `b` reaches it.
+// Per input index: whether the cone of a root reaches it.
 std::vector<bool> Support(const AndGraph& graph, std::initializer_list<Literal> roots,
                           std::size_t input_count) {
   std::vector<bool> in_support(input_count, false);
@@ -26,20 +26,20 @@ std::vector<bool> Support(const AndGraph& graph, std::initializer_list<Literal> 
 
 }  // namespace
 
-std::vector<std::int8_t> ShrinkCounterexample(Sweeper& sweeper, Literal a, Literal b,
+std::vector<std::int8_t> ShrinkCounterexample(Sweeper& sweeper, Literal differ,
                                               const std::vector<bool>& row, std::size_t most_free,
                                               std::int64_t conflict_limit) {
   const std::size_t count = row.size();
   std::vector<std::int8_t> cube(count);
   for (std::size_t i = 0; i < count; ++i) cube[i] = row[i] ? 1 : 0;
-  const std::vector<bool> support = Support(sweeper.swept(), {a, b}, count);
+  const std::vector<bool> support = Support(sweeper.swept(), {differ}, count);
   std::size_t free = 0;
   for (std::size_t i = 0; i < count && free < most_free; ++i) {
     if (!support[i]) cube[i] = kFree, ++free;
   }
   if (free >= most_free) return cube;
-  // Rows of the cube where the two agree: none may remain.
-  const int agree = -sweeper.Encode(sweeper.swept().Xor(a, b));
+  // Rows of the cube where the networks agree: none may remain.
+  const int agree = -sweeper.Encode(differ);
   for (std::size_t i = 0; i < count && free < most_free; ++i) {
     if (!support[i]) continue;
     std::vector<int> assumptions = {agree};

@@ -1,10 +1,10 @@
 // A counterexample widened from one row to a cube: inputs that cannot
-// change whether two swept literals differ are set free (`*`), so that
-// every row of the cube shows the difference.
+// make `differ` (a swept literal, 1 where the networks differ) false are
+// set free (`*`), so that every row of the cube shows a difference.
 //
 // A caller may rely on: fixed inputs keep the row's values; an input is
-// free only when it is outside both literals' cones or the solver proved
-// that the literals differ in every row of the cube without it fixed; at
+// free only when it is outside the cone of `differ` or the solver proved
+// `differ` true in every row of the cube without it fixed; at
 // most `most_free` inputs are free; a solver call that reaches the limit
 // keeps its input fixed.
 #pragma once
@@ -18,7 +18,7 @@ namespace gatesim::prove {
 
 inline constexpr std::int8_t kFree = -1;
 
-std::vector<std::int8_t> ShrinkCounterexample(Sweeper& sweeper, Literal a, Literal b,
+std::vector<std::int8_t> ShrinkCounterexample(Sweeper& sweeper, Literal differ,
                                               const std::vector<bool>& row, std::size_t most_free,
                                               std::int64_t conflict_limit);
 

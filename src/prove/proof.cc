@@ -143,22 +143,33 @@ bool Covers(const std::vector<std::int8_t>& wide, const std::vector<std::int8_t>
   return true;
 }
 
-// A cube for each of the first few differing outputs (the same cube once),
-// with an example row: the cube's free inputs drawn at random.
+// 1 in the rows where some output defined in both networks differs.
+Literal AnyDifference(Work& work, Sweeper& sweeper) {
+  AndGraph& swept = sweeper.swept();
+  Literal any = kFalse;
+  for (const OutputPair& pair : work.outputs) {
+    if (!pair.net.defined || !pair.ref.defined) continue;
+    any = swept.Or(any, swept.Xor(sweeper.Map(pair.net.value), sweeper.Map(pair.ref.value)));
+  }
+  return any;
+}
+
+// A cube for each of the first few differing outputs, widened from the
+// row found for it as long as some output still differs in every row
+// (the same cube once), with an example row: its free inputs drawn at
+// random.
 void MakeCounterexamples(Work& work, Sweeper& sweeper) {
   const std::size_t count = work.setup.inputs.size();
+  const Literal any = AnyDifference(work, sweeper);
   for (const auto& [index, row] : work.differing) {
     if (work.result.counterexamples.size() == kMostCounterexamples) break;
-    const OutputPair& pair = work.outputs[index];
     CounterexampleRow made;
-    made.output = pair.name;
+    made.output = work.outputs[index].name;
     if (row.empty()) {
       made.values.assign(count, 0);
       std::fill_n(made.values.begin(), std::min(count, kMostFreeInputs), kFree);
     } else {
-      made.values =
-          ShrinkCounterexample(sweeper, sweeper.Map(pair.net.value), sweeper.Map(pair.ref.value),
-                               row, kMostFreeInputs, kSweepConflicts);
+      made.values = ShrinkCounterexample(sweeper, any, row, kMostFreeInputs, kSweepConflicts);
     }
     // A cube inside an earlier one tells nothing new.
     auto& made_ones = work.result.counterexamples;
@@ -238,6 +249,10 @@ std::optional<ProofError> ConfirmDifference(Work& work) {
   const TableTestResult ran = RunBoth(work, table, [&](const RowVerdict& verdict) {
     ++row;
     if (row != next_example) return;
+    // The output told with a cube is one that differs in its example row.
+    if (!verdict.against_reference.empty()) {
+      work.result.counterexamples[cube].output = verdict.against_reference.front().name;
+    }
     if (work.setup.example) work.setup.example(table, verdict);
     ++examples_told;
     const TableRow& all = table.rows[2 * cube + 1];

@@ -55,7 +55,7 @@ struct ProofSetup {
 
 struct CounterexampleRow {
   std::vector<std::int8_t> values;  // per input: 0, 1, or -1 for `*`
-  std::string output;               // an output that differs in every row of it
+  std::string output;               // an output that differs in its example row
   std::vector<bool> example;        // one row of it, the one the message shows
 };
 

@@ -192,6 +192,24 @@ std::vector<std::uint32_t> UndefinedRoots(const CompiledNetwork& network, const 
   return roots;
 }
 
+// The gates in the cone of every differing output (only they can explain
+// every differing row), and the other gates of those cones: weighing the
+// first is often enough.
+std::pair<std::vector<std::uint32_t>, std::vector<std::uint32_t>> SplitCones(
+    const CompiledNetwork& network, const std::vector<std::uint32_t>& outputs) {
+  const std::vector<std::uint32_t> driver = Drivers(network);
+  std::vector<std::uint32_t> reached(network.gate_count(), 0);
+  for (std::uint32_t output : outputs) {
+    for (std::uint32_t g : Cone(network, driver, {output})) ++reached[g];
+  }
+  std::pair<std::vector<std::uint32_t>, std::vector<std::uint32_t>> split;
+  for (std::uint32_t g = 0; g < network.gate_count(); ++g) {
+    if (reached[g] == outputs.size()) split.first.push_back(g);
+    if (reached[g] != 0 && reached[g] < outputs.size()) split.second.push_back(g);
+  }
+  return split;
+}
+
 Suspect Describe(const SuspectSearch& search, std::uint32_t g) {
   const CompiledNetwork& network = *search.network;
   Suspect suspect;
@@ -218,8 +236,14 @@ std::vector<Suspect> FindSuspects(const SuspectSearch& search) {
     return suspects;
   }
   std::vector<Score> scores;
-  for (std::uint32_t g : Cone(network, Drivers(network), mismatch.failing_outs)) {
-    if (net.Result(g) != nullptr) scores.push_back(Weigh(search, net, ref, mismatch.failing, g));
+  const auto [shared, others] = SplitCones(network, mismatch.failing_outs);
+  for (const std::vector<std::uint32_t>* gates : {&shared, &others}) {
+    std::size_t useful = 0;
+    for (const Score& score : scores) useful += score.explained > 0 ? 1 : 0;
+    if (useful >= search.most) break;
+    for (std::uint32_t g : *gates) {
+      if (net.Result(g) != nullptr) scores.push_back(Weigh(search, net, ref, mismatch.failing, g));
+    }
   }
   std::sort(scores.begin(), scores.end(), Better);
   for (const Score& score : scores) {
