@@ -185,19 +185,32 @@ void MakeCounterexamples(Work& work, Sweeper& sweeper) {
   }
 }
 
-// Rows for weighing suspects: the simulated ones, then a word of rows
-// from each counterexample.
+// Rows for weighing suspects: the simulated ones, then from each
+// counterexample a word of its rows and words of its neighbours (one input
+// that matters flipped in each row). Random rows seldom reach the gates
+// where a difference hides; the neighbours do, and most of them pass, so
+// they tell which gates may change there without breaking anything.
 std::vector<std::vector<std::uint64_t>> SuspectRows(Work& work, const Sweeper& sweeper) {
   constexpr std::size_t kWords = 8;
+  constexpr int kNeighbourWords = 3;
   const auto& words = sweeper.input_words();
   std::vector<std::vector<std::uint64_t>> rows(words.begin(),
                                                words.begin() + std::min(kWords, words.size()));
   for (const CounterexampleRow& cube : work.result.counterexamples) {
-    std::vector<std::uint64_t> word(cube.values.size());
-    for (std::size_t i = 0; i < word.size(); ++i) {
-      word[i] = cube.values[i] == kFree ? work.random() : cube.values[i] == 1 ? ~0ULL : 0ULL;
+    std::vector<std::size_t> fixed;
+    for (std::size_t i = 0; i < cube.values.size(); ++i) {
+      if (cube.values[i] != kFree) fixed.push_back(i);
     }
-    rows.push_back(std::move(word));
+    for (int w = 0; w <= (fixed.empty() ? 0 : kNeighbourWords); ++w) {
+      std::vector<std::uint64_t> word(cube.values.size());
+      for (std::size_t i = 0; i < word.size(); ++i) {
+        word[i] = cube.values[i] == kFree ? work.random() : cube.values[i] == 1 ? ~0ULL : 0ULL;
+      }
+      for (int row = 0; w > 0 && row < 64; ++row) {
+        word[fixed[work.random() % fixed.size()]] ^= 1ULL << row;
+      }
+      rows.push_back(std::move(word));
+    }
   }
   return rows;
 }
