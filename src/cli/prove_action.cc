@@ -9,76 +9,14 @@
 #include "prove/counterexample_table.h"
 #include "prove/cube_shrink.h"
 #include "prove/proof.h"
+#include "prove/proof_text.h"
 #include "tables/network_ports.h"
 
 namespace gatesim {
 namespace {
 
+// The message names the first few; the report has them all.
 constexpr std::size_t kSuspectsShown = 3;
-
-std::string Plural(std::uint64_t count, const char* noun) {
-  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
-}
-
-std::string CubeText(const std::vector<std::string>& inputs, const std::vector<std::int8_t>& row) {
-  std::string text;
-  for (std::size_t i = 0; i < inputs.size(); ++i) {
-    text += (i == 0 ? "" : " ") + ShowName(inputs[i]) + "=" +
-            (row[i] == prove::kFree ? '*' : static_cast<char>('0' + row[i]));
-  }
-  return text;
-}
-
-std::string SuspectsText(const std::vector<prove::Suspect>& suspects) {
-  std::string text;
-  for (std::size_t i = 0; i < suspects.size() && i < kSuspectsShown; ++i) {
-    text += (i == 0 ? "" : ", ") + std::string("gate ") + std::to_string(suspects[i].gate) + " (" +
-            std::string(GateTypeName(suspects[i].type)) + ", " + QuoteName(suspects[i].output) +
-            ")";
-  }
-  return text;
-}
-
-std::string VerdictText(const prove::ProofResult& result, std::uint64_t limit) {
-  switch (result.verdict) {
-    case prove::Verdict::kEquivalent:
-      return "equivalent: " + Plural(result.outputs, "output") + " equal on every row";
-    case prove::Verdict::kDiffers:
-      return "differs: " + std::to_string(result.differing) + " of " +
-             Plural(result.outputs, "output") + " differ" +
-             (result.open.empty() ? "" : ", " + std::to_string(result.open.size()) + " undecided");
-    case prove::Verdict::kUndecided:
-      break;
-  }
-  return "undecided: output " + QuoteName(result.open.front()) + " needs more than " +
-         std::to_string(limit) + " conflicts (--prove-limit); " +
-         std::to_string(result.proved_equal) + " of " + Plural(result.outputs, "output") +
-         " proved equal";
-}
-
-// The report's entry for a proof.
-ProofEntry MakeEntry(const prove::ProofResult& result, const std::vector<std::string>& inputs,
-                     const std::string& message) {
-  ProofEntry entry;
-  entry.verdict = result.verdict == prove::Verdict::kEquivalent ? "equivalent"
-                  : result.verdict == prove::Verdict::kDiffers  ? "differs"
-                                                                : "undecided";
-  entry.message = message;
-  entry.inputs = inputs;
-  for (const prove::CounterexampleRow& row : result.counterexamples) {
-    std::string values;
-    for (std::int8_t value : row.values) {
-      values += value == prove::kFree ? '*' : static_cast<char>('0' + value);
-    }
-    entry.rows.push_back(std::move(values));
-    entry.outputs.push_back(row.output);
-  }
-  for (const prove::Suspect& suspect : result.suspects) {
-    entry.suspects.push_back(
-        {suspect.gate, std::string(GateTypeName(suspect.type)), suspect.output});
-  }
-  return entry;
-}
 
 }  // namespace
 
@@ -90,7 +28,7 @@ void Session::TellExample(const std::string& shown, const TestTable& table,
   if (report) report->AddRow(table, verdict);
   const std::string which = shown + ": counterexample " + std::to_string(number);
   std::fprintf(err, "%s: every row of (%s) differs from the reference\n", which.c_str(),
-               CubeText(proof_inputs, cube.values).c_str());
+               prove::CubeText(proof_inputs, cube.values).c_str());
   for (const NameMismatch& mismatch : verdict.against_reference) {
     if (mismatch.name != cube.output) continue;
     auto value = [](int v) { return v < 0 ? std::string("-1") : std::to_string(v); };
@@ -103,12 +41,13 @@ void Session::TellExample(const std::string& shown, const TestTable& table,
 
 // The verdict, the suspects and the counterexample table.
 FileStatus Session::TellProof(const std::string& shown, const prove::ProofResult& result) {
-  const std::string verdict = VerdictText(result, settings.prove_limit);
+  const std::string verdict = prove::VerdictText(result, settings.prove_limit);
   if (result.verdict == prove::Verdict::kDiffers && !result.suspects.empty()) {
-    Tell(shown + ": --prove: gates to suspect, best first: " + SuspectsText(result.suspects));
+    Tell(shown + ": --prove: gates to suspect, best first: " +
+         prove::SuspectsText(result.suspects, kSuspectsShown));
   }
   Tell(shown + ": --prove: " + verdict);
-  if (report) report->EndProof(MakeEntry(result, proof_inputs, verdict));
+  if (report) report->EndProof(prove::ReportEntry(result, proof_inputs, verdict));
   any_mismatch = any_mismatch || result.verdict == prove::Verdict::kDiffers;
   any_undecided = any_undecided || result.verdict == prove::Verdict::kUndecided;
   if (result.verdict != prove::Verdict::kDiffers || settings.counterexample.empty()) {

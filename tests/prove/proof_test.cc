@@ -22,17 +22,21 @@ namespace {
 
 using testing::Load;
 
-// Rows of an exhaustive comparison that differ, the tables left as they were.
-std::uint64_t ExhaustiveMismatches(NetworkTables network, NetworkTables reference,
-                                   const std::vector<std::string>& inputs) {
-  const TestTable table = *ExhaustiveTable(inputs);
+// Both networks run on the rows of `table`, compared by output name.
+TableTestResult RunBoth(NetworkTables& network, NetworkTables& reference, const TestTable& table) {
   TableTest test;
   test.network = &network;
   test.reference = &reference;
   test.table = &table;
   test.lines = [](std::string_view) { return true; };
   test.verdict = [](const RowVerdict&) {};
-  return RunTableTest(test).mismatched;
+  return RunTableTest(test);
+}
+
+// Rows of an exhaustive comparison that differ, the tables left as they were.
+std::uint64_t ExhaustiveMismatches(NetworkTables network, NetworkTables reference,
+                                   const std::vector<std::string>& inputs) {
+  return RunBoth(network, reference, *ExhaustiveTable(inputs)).mismatched;
 }
 
 // One gate's type changed in the text of a description, or nothing.
@@ -133,13 +137,7 @@ TEST(Proof, CounterexampleFailsEveryRowAndTheChangedGateLeads) {
                 result.counterexamples[0].values[0],
                 static_cast<std::int8_t>(1 - result.counterexamples[0].values[0]), -1, -1}));
   const TestTable table = prove::EngineTable(inputs, result.counterexamples, 64, 1);
-  TableTest test;
-  test.network = &network;
-  test.reference = &reference;
-  test.table = &table;
-  test.lines = [](std::string_view) { return true; };
-  test.verdict = [](const RowVerdict&) {};
-  const TableTestResult ran = RunTableTest(test);
+  const TableTestResult ran = RunBoth(network, reference, table);
   EXPECT_EQ(ran.mismatched, ran.rows);
   ASSERT_FALSE(result.suspects.empty());
   EXPECT_EQ(result.suspects[0].gate, 2U);
