@@ -12,6 +12,7 @@
 #include "cli/file_roles.h"
 #include "cli/interrupt.h"
 #include "cli/session.h"
+#include "cli/settings.h"
 #include "io/file_identity.h"
 #include "io/whole_file.h"
 
@@ -57,14 +58,21 @@ void HoldClosedStandardStreams() {
   }
 }
 
-// Every report the command names: the test report and the fault reports.
+// Every report the command writes: the test report, and the fault reports
+// and counterexample tables in force at a run or a proof (a path that a
+// later setting replaced before any action used it is no report).
 std::vector<std::string> ReportFiles(const CommandLine& command) {
   std::vector<std::string> files;
   if (!command.report.empty()) files.push_back(command.report);
+  Settings settings;
   for (const Action& action : command.actions) {
-    const bool report =
-        action.kind == Action::Kind::kFaults || action.kind == Action::Kind::kCounterexample;
-    if (report && !action.file.empty()) files.push_back(action.file);
+    if (settings.Apply(action)) continue;
+    const std::string& file = action.kind == Action::Kind::kRun     ? settings.faults
+                              : action.kind == Action::Kind::kProve ? settings.counterexample
+                                                                    : std::string();
+    if (!file.empty() && std::find(files.begin(), files.end(), file) == files.end()) {
+      files.push_back(file);
+    }
   }
   return files;
 }
@@ -92,9 +100,14 @@ bool NamedOtherwise(const CommandLine& command, const std::string& report,
 // one it did not write. A report that can never be written is found out
 // now rather than after every run.
 FileStatus ClearReports(const CommandLine& command, const CommandStreams& streams,
+                        const std::optional<FileError>& refused,
                         std::map<std::string, unsigned>& modes) {
+  // The file a refusal names is left as it was, as the refusal says.
+  const std::optional<FileIdentity> clash =
+      refused ? std::optional<FileIdentity>(IdentifyPath(refused->path)) : std::nullopt;
   for (const std::string& file : ReportFiles(command)) {
     if (NamedOtherwise(command, file, streams)) continue;
+    if (clash && SameFile(IdentifyPath(file), *clash)) continue;
     if (FileStatus error = CheckWholeFileDestination(file)) return error;
     std::optional<unsigned> mode;
     if (FileStatus error = RemoveStaleFile(file, &mode)) return error;
@@ -121,7 +134,7 @@ int RunCommand(const CommandLine& command, NetworkTables& tables, std::FILE* out
   const CommandStreams streams{IdentifyDescriptor(STDIN_FILENO), IdentifyDescriptor(fileno(out)),
                                !command.quiet, IdentifyDescriptor(fileno(err))};
   std::optional<FileError> refused = FindRoleClash(actions, streams, command.report);
-  FileStatus cleared = ClearReports(command, streams, session.report_modes);
+  FileStatus cleared = ClearReports(command, streams, refused, session.report_modes);
   if (refused) return ReportFailure(out, err, *refused);
   if (cleared) return ReportFailure(out, err, *cleared);
   TestReport report;

@@ -66,9 +66,7 @@ class RoleWalk {
       case Action::Kind::kTestRandom:
         return Run("", "");
       case Action::Kind::kProve:
-        if (settings_.counterexample.empty()) return std::nullopt;
-        return Write({"counterexample table", settings_.counterexample,
-                      IdentifyPath(settings_.counterexample)});
+        return Table();
       case Action::Kind::kDump:
         // Appending still changes the file.
         return Write({"dump on standard output", std::string(kStandardOutput), streams_.output});
@@ -86,6 +84,7 @@ class RoleWalk {
   std::optional<FileError> Report(const std::string& report) const {
     std::vector<RoleFile> others = read_;
     others.insert(others.end(), written_.begin(), written_.end());
+    others.insert(others.end(), tables_.begin(), tables_.end());
     // Written whole at the end, it would wipe out the messages before it.
     others.push_back({"messages on standard error", "", streams_.error});
     return FindClash({{"report file", report, IdentifyPath(report)}}, others);
@@ -96,6 +95,7 @@ class RoleWalk {
   // the report may not.
   std::optional<FileError> Write(const RoleFile& written) {
     if (std::optional<FileError> clash = FindClash({written}, read_)) return clash;
+    if (std::optional<FileError> clash = FindClash({written}, tables_)) return clash;
     written_.push_back(written);
     return std::nullopt;
   }
@@ -168,6 +168,7 @@ class RoleWalk {
       if (std::optional<FileError> twice = FindSecondReading(read[i], read_)) return twice;
     }
     read.insert(read.end(), read_.begin(), read_.end());
+    read.insert(read.end(), tables_.begin(), tables_.end());
     if (std::optional<FileError> clash = FindClash(written, read)) return clash;
     written_.insert(written_.end(), written.begin(), written.end());
     for (std::size_t i = 0; i < own; ++i) {
@@ -177,7 +178,23 @@ class RoleWalk {
     return std::nullopt;
   }
 
+  // The counterexample table of a proof, written whole when it ends: no
+  // file the command reads or writes otherwise, nor the messages; proofs
+  // may write the same table again, as runs their output file.
+  std::optional<FileError> Table() {
+    if (settings_.counterexample.empty()) return std::nullopt;
+    const RoleFile table{"counterexample table", settings_.counterexample,
+                         IdentifyPath(settings_.counterexample)};
+    std::vector<RoleFile> others = read_;
+    others.insert(others.end(), written_.begin(), written_.end());
+    others.push_back({"messages on standard error", "", streams_.error});
+    if (std::optional<FileError> clash = FindClash({table}, others)) return clash;
+    tables_.push_back(table);
+    return std::nullopt;
+  }
+
   const CommandStreams& streams_;
+  std::vector<RoleFile> tables_;   // counterexample tables so far
   std::vector<RoleFile> written_;  // by the actions so far
   std::vector<RoleFile> read_;     // by the actions so far
   Settings settings_;

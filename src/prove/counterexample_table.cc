@@ -47,6 +47,17 @@ std::optional<std::string> CounterexampleText(const std::vector<std::string>& in
     both += " =" + HeaderWord(name).value_or(name);
     any_value += " x";
   }
+  // Without inputs a table still needs a column: an output's, where any
+  // value passes, so that only the reference decides each row.
+  if (inputs.empty() && !rows.empty()) {
+    std::optional<std::string> word = HeaderWord(rows.front().output);
+    if (!word) {
+      problem = "the output " + QuoteName(rows.front().output) + " cannot stand in a table header";
+      return std::nullopt;
+    }
+    both = "=" + *word;
+    any_value = "x";
+  }
   std::string text = "# every row differs from the reference";
   std::string header;
   for (const std::string& name : inputs) {

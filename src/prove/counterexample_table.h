@@ -5,7 +5,8 @@
 // A caller may rely on:
 // - the text reads back (docs/formats.md, "The test table") as one input
 //   column per name, in order, and stands for exactly the rows of the
-//   counterexamples; a name no header can hold (one with a quote or a line
+//   counterexamples (without inputs: one output column of `x`, so that
+//   only the reference decides); a name no header can hold (one with a quote or a line
 //   end) makes it nullopt, naming it in `problem`;
 // - EngineTable() holds first each counterexample's example row, then its
 //   rows: all of them where they repeat over at most kExpandedFree inputs,
